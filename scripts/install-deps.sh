@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that Vortex needs to build, test and benchmark.
+# Packages already present are left alone, so a second run is quick.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libsdl2-dev libfltk1.3-dev libgif-dev libpng-dev libx11-dev
+  xvfb xdotool x11-utils imagemagick fonts-dejavu-core
+  mingw-w64 wine wine64
+)
+if [ "${1:-}" = "--with-bench" ]; then
+  packages+=(xscreensaver-data-extra xscreensaver-data time)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+echo "installing: ${missing[*]}"
+"${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+"${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

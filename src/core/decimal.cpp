@@ -1,0 +1,56 @@
+#include "core/decimal.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <string>
+
+namespace vortex {
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Length of the longest prefix of `text` that is a decimal number; 0 when none.
+size_t NumberLength(std::string_view text) {
+  size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  size_t digits = 0;
+  while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
+  }
+  if (digits == 0) return 0;
+  size_t mantissaEnd = i;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    size_t j = i + 1;
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+    size_t exponentDigits = 0;
+    while (j < text.size() && IsDigit(text[j])) ++j, ++exponentDigits;
+    if (exponentDigits > 0) return j;
+  }
+  return mantissaEnd;
+}
+
+double Convert(std::string_view number) {
+  // strtod needs a terminated string; the syntax is already checked, so what it
+  // accepts here is exactly the scanned number. Overflow gives +-HUGE_VAL.
+  return std::strtod(std::string(number).c_str(), nullptr);
+}
+
+}  // namespace
+
+std::optional<double> ParseDecimal(std::string_view text) {
+  size_t length = NumberLength(text);
+  if (length == 0 || length != text.size()) return std::nullopt;
+  return Convert(text);
+}
+
+double LeadingNumber(std::string_view text) {
+  size_t start = text.find_first_not_of(" \t\r\n");
+  if (start == std::string_view::npos) return 0.0;
+  text.remove_prefix(start);
+  size_t length = NumberLength(text);
+  return length == 0 ? 0.0 : Convert(text.substr(0, length));
+}
+
+}  // namespace vortex

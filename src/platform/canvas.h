@@ -1,0 +1,85 @@
+// Canvas: a window's pixels and the seven drawing operations of the glyph painter.
+//
+// Contract:
+// - Pixels are 32-bit 0x00RRGGBB, row-major, width * height, owned by the canvas.
+// - Coordinates and radii are single-precision window pixels, x right, y down.
+//   A coordinate names the pixel it rounds to, halves rounding up: floor(v + 0.5).
+// - One-pixel solid pen that replaces what it covers. Lines include both end points;
+//   rectangles include both corners (all four edges); circles and arcs are unfilled.
+// - Every operation clips to the canvas: nothing is ever written outside it.
+// - Each operation records the rectangle it may have changed (see TakeDirty) and
+//   tells the observer, if any, that one drawing operation ran.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace vortex {
+
+using Color = std::uint32_t;  // 0x00RRGGBB
+
+constexpr Color Rgb(int r, int g, int b) {
+  return (static_cast<Color>(r & 0xFF) << 16) | (static_cast<Color>(g & 0xFF) << 8) |
+         static_cast<Color>(b & 0xFF);
+}
+
+struct PixelRect {
+  int left = 0, top = 0, right = 0, bottom = 0;  // right and bottom exclusive
+  bool Empty() const { return right <= left || bottom <= top; }
+  int Width() const { return right - left; }
+  int Height() const { return bottom - top; }
+  friend bool operator==(const PixelRect&, const PixelRect&) = default;
+};
+
+// Told once per drawing operation; the paced backends advance their virtual clock here.
+class DrawObserver {
+ public:
+  virtual ~DrawObserver() = default;
+  virtual void AfterDraw() = 0;
+};
+
+class Canvas {
+ public:
+  Canvas(int width, int height, Color background = 0);
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  Color Pixel(int x, int y) const { return pixels_[static_cast<size_t>(y) * width_ + x]; }
+  const std::vector<Color>& Pixels() const { return pixels_; }
+
+  // Fills the whole canvas without counting as a drawing operation (window background).
+  void Clear(Color color);
+  // Copies a width * height block of pixels with its top-left corner at (left, top),
+  // clipped; used for picture boxes. Not a drawing operation of the painter.
+  void Blit(const Color* source, int width, int height, int left, int top);
+
+  void Line(float x1, float y1, float x2, float y2, Color color);
+  void Box(float x1, float y1, float x2, float y2, Color color);
+  void FillBox(float x1, float y1, float x2, float y2, Color color);
+  void Circle(float cx, float cy, float radius, Color color);
+  // Counter-clockwise on screen from angle `start` to angle `end` (radians, 0 right,
+  // pi/2 up); an end below the start runs through angle 0.
+  void Arc(float cx, float cy, float radius, float start, float end, Color color);
+  // As Arc on an ellipse with horizontal radius `radius` and vertical radius
+  // `aspect * radius`; the angles are the ellipse's parameter.
+  void EllipseArc(float cx, float cy, float radius, float start, float end, float aspect,
+                  Color color);
+  void Point(float x, float y, Color color);
+
+  // The rectangles changed since the last call, merged; empties the list.
+  std::vector<PixelRect> TakeDirty();
+
+  void SetObserver(DrawObserver* observer) { observer_ = observer; }
+
+ private:
+  void MarkDirty(PixelRect rect);
+  void Touched();
+
+  int width_;
+  int height_;
+  std::vector<Color> pixels_;
+  std::vector<PixelRect> dirty_;
+  DrawObserver* observer_ = nullptr;
+};
+
+}  // namespace vortex

@@ -1,0 +1,107 @@
+// The one interface between the forms and engine and the window system.
+//
+// It stands in for what the Windows form toolkit and user32 give the program: the
+// screen size, top-level windows with a canvas each, the cursor display counter,
+// a window search by title, the "another copy is running" flag, seeded random
+// numbers, the seconds-since-midnight clock, the event yield and ending the process.
+// It compiles without any toolkit header. Backends: headless (tests, vortex-render),
+// SDL2 + FLTK (Linux), Win32 (Windows).
+//
+// Units: window positions and sizes are twips (15 a pixel); drawing and pointer
+// positions are pixels of the window's canvas.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/canvas.h"
+
+namespace vortex {
+
+constexpr double kTwipsPerPixel = 15.0;
+
+class SetupForm;
+
+// What a window tells its form. Called only during an event yield (or when a paced
+// backend puts a frame on screen); the default does nothing.
+class InputHandler {
+ public:
+  virtual ~InputHandler() = default;
+  // keyCode is the Windows virtual-key code; shift holds 1 Shift, 2 Ctrl, 4 Alt.
+  virtual void Form_KeyDown(int /*keyCode*/, int /*shift*/) {}
+  // x, y in pixels of the window's canvas.
+  virtual void Form_MouseMove(int /*button*/, int /*shift*/, float /*x*/, float /*y*/) {}
+};
+
+struct WindowStyle {
+  std::string title;
+  Color background = Rgb(0, 0, 0);
+  bool borderless = true;
+};
+
+class Window {
+ public:
+  virtual ~Window() = default;
+  // Position and size in twips; the canvas follows the size in pixels.
+  virtual void Move(double left, double top, double width, double height) = 0;
+  // Above every other window, without moving or sizing it. A failure is ignored.
+  virtual void SetTopmost() = 0;
+  virtual void Show() = 0;
+  virtual void SetTitle(const std::string& title) = 0;
+  virtual std::string Title() const = 0;
+  virtual Canvas& Surface() = 0;
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // The screen the forms see, in pixels; twips derive from it.
+  virtual int ScreenWidthPixels() const = 0;
+  virtual int ScreenHeightPixels() const = 0;
+  double ScreenWidthTwips() const { return ScreenWidthPixels() * kTwipsPerPixel; }
+  double ScreenHeightTwips() const { return ScreenHeightPixels() * kTwipsPerPixel; }
+
+  // A new, hidden top-level window whose input goes to `handler` (may be null).
+  virtual std::unique_ptr<Window> CreateWindow(const WindowStyle& style,
+                                               InputHandler* handler) = 0;
+
+  // ShowCursor semantics: moves the display count by one and returns the new count;
+  // the cursor is shown while the count is 0 or more.
+  virtual int ShowCursor(bool show) = 0;
+
+  // Whether a top-level window of any class has exactly this title.
+  virtual bool FindWindowByTitle(const std::string& title) = 0;
+  // Whether another copy of the program is already running.
+  virtual bool PrevInstance() = 0;
+
+  // Uniform random numbers in [0, 1); Randomize seeds them.
+  virtual double Rnd() = 0;
+  virtual void Randomize(double seed) = 0;
+  // Seconds since midnight.
+  virtual float Timer() = 0;
+
+  // Lets pending window events run: input goes to the handlers, windows repaint.
+  virtual void DoEvents() = 0;
+
+  // Ends the process at once with `status`; no handler runs afterwards. A backend
+  // that came back from ending would be broken, so that aborts.
+  [[noreturn]] void EndProcess(int status) {
+    EndProcessNow(status);
+    std::abort();
+  }
+
+  // Where the settings file lives.
+  virtual std::filesystem::path SettingsFile() const = 0;
+
+  // Shows the settings dialog modeless; the process lives as long as it is open.
+  virtual void ShowSetupForm(SetupForm& form) = 0;
+
+ protected:
+  // Exits (or, headless, unwinds); must not return.
+  virtual void EndProcessNow(int status) = 0;
+};
+
+}  // namespace vortex

@@ -1,0 +1,50 @@
+// The rain: six streams falling one cell a step with bright heads and green trails,
+// the glyph flicker and the faders. Every change on screen is one DrawGlyph call on
+// the saver window's canvas; input runs only at the two event yields of each step.
+#pragma once
+
+#include <optional>
+
+#include "core/process.h"
+#include "platform/canvas.h"
+#include "rain/rain_state.h"
+
+namespace vortex {
+
+class RainEngine {
+ public:
+  RainEngine(Process& process, Canvas& canvas) : process_(process), canvas_(canvas) {}
+
+  // Start-up, then steps without end (or `steps` of them, for the offline renderer).
+  // The first VortexError, at start-up or in a step, rewrites the default settings,
+  // reads them and places the streams again; a second one passes to the caller.
+  void GoScr(std::optional<long> steps = std::nullopt);
+
+  // One step of the loop.
+  void Step();
+  // Places the six stream heads at their starting rows in random columns.
+  void PlaceStreams();
+  // Runs the faders that the Faders setting selects.
+  void RunFaders();
+
+  RainState& State() { return state_; }
+
+  // How long the flicker looks for a cell holding glyph 2 before it skips the step.
+  static constexpr int kFlickerTries = 5000;
+
+ private:
+  int RandomBetween(int low, int high);
+  int RandomColumnX();
+  void Paint(int glyph, int x, int y, int shade);
+  void Record(int x, int y, int glyph);
+  int Recorded(int x, int y) const;
+  void UpdateFlickerRows();
+  void Flicker();
+  void FaderTurn(Fader& fader);
+
+  Process& process_;
+  Canvas& canvas_;
+  RainState state_;
+};
+
+}  // namespace vortex

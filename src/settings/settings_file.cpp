@@ -1,0 +1,194 @@
+#include "settings/settings_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "core/decimal.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace vortex {
+namespace {
+
+constexpr const char* kFileName = "VortexS.txt";
+
+bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+// Reads fields the way the file has always been read: a field ends at a comma or a
+// line end, a line end does not stop the read, quoted text may hold commas, and a
+// field that is a decimal number is a number. Nothing when fewer than five fields.
+std::optional<SettingsFields> ParseFields(std::string_view text) {
+  SettingsFields fields;
+  size_t at = 0;
+  for (size_t index = 0; index < fields.size(); ++index) {
+    // Blank lines between fields are skipped; spaces before a field are not content.
+    while (at < text.size() && (IsLineEnd(text[at]) || text[at] == ' ' || text[at] == '\t'))
+      ++at;
+    if (at >= text.size()) return std::nullopt;
+    std::string field;
+    bool quoted = text[at] == '"';
+    if (quoted) {
+      size_t close = text.find('"', at + 1);
+      if (close == std::string_view::npos) close = text.size();
+      field = std::string(text.substr(at + 1, close - at - 1));
+      at = close + 1;
+    }
+    size_t end = at;
+    while (end < text.size() && text[end] != ',' && !IsLineEnd(text[end])) ++end;
+    if (!quoted) {
+      field = std::string(text.substr(at, end - at));
+      while (!field.empty() && (field.back() == ' ' || field.back() == '\t')) field.pop_back();
+    }
+    if (quoted) {
+      fields[index] = Variant(field);
+    } else if (field.empty()) {
+      fields[index] = Variant();
+    } else if (auto number = ParseDecimal(field)) {
+      fields[index] = Variant(*number);
+    } else {
+      fields[index] = Variant(field);
+    }
+    at = end;
+    if (at < text.size() && text[at] == ',') {
+      ++at;
+      // A comma just before a line end or the end of the file leaves the next field
+      // empty rather than reading on into the next line.
+      if (index + 1 < fields.size() && (at >= text.size() || IsLineEnd(text[at]))) {
+        fields[++index] = Variant();
+        while (at < text.size() && IsLineEnd(text[at])) ++at;
+      }
+    }
+  }
+  return fields;
+}
+
+std::string FieldText(const Variant& value) {
+  if (value.IsText()) return '"' + value.Text() + '"';
+  return value.Text();
+}
+
+std::string Line(const SettingsFields& fields) {
+  std::string line;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) line += ',';
+    line += FieldText(fields[i]);
+  }
+  return line + "\r\n";
+}
+
+[[noreturn]] void Fail(const std::filesystem::path& file, const std::string& reason) {
+  throw VortexError("cannot write " + file.string() + ": " + reason);
+}
+
+// Writes a temporary file beside the target and renames it over the target, so that
+// a reader never sees a partial line and a failed write leaves the old file intact.
+void ReplaceFileContents(const std::filesystem::path& file, const std::string& contents) {
+  std::error_code error;
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), error);
+  if (error) Fail(file, error.message());
+#ifdef _WIN32
+  const std::string temporary = file.string() + ".tmp" + std::to_string(GetCurrentProcessId());
+#else
+  const std::string temporary = file.string() + ".tmp" + std::to_string(getpid());
+#endif
+  std::FILE* out = std::fopen(temporary.c_str(), "wb");
+  if (!out) Fail(file, std::strerror(errno));
+  bool written = std::fwrite(contents.data(), 1, contents.size(), out) == contents.size();
+  int savedErrno = errno;
+  written = (std::fclose(out) == 0) && written;
+  if (!written) {
+    std::remove(temporary.c_str());
+    Fail(file, std::strerror(savedErrno ? savedErrno : errno));
+  }
+#ifdef _WIN32
+  if (!MoveFileExA(temporary.c_str(), file.string().c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    std::remove(temporary.c_str());
+    Fail(file, "the file cannot be replaced (error " + std::to_string(GetLastError()) + ")");
+  }
+#else
+  if (std::rename(temporary.c_str(), file.c_str()) != 0) {
+    savedErrno = errno;
+    std::remove(temporary.c_str());
+    Fail(file, std::strerror(savedErrno));
+  }
+#endif
+}
+
+}  // namespace
+
+SettingsFields DefaultSettings() { return {Variant(6), Variant(1000), Variant(1000), Variant(1.24), Variant(5)}; }
+
+SettingsFields ReadSettingsFields(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw VortexError("cannot open " + file.string());
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw VortexError("cannot read " + file.string());
+  auto fields = ParseFields(text);
+  if (!fields) throw VortexError(file.string() + " holds fewer than five fields");
+  return *fields;
+}
+
+SettingsFields RecoverSettings(const std::filesystem::path& file) {
+  try {
+    WriteDefaultSettings(file);
+    return ReadSettingsFields(file);
+  } catch (const VortexError&) {
+    return DefaultSettings();  // nowhere to keep them: run with them all the same
+  }
+}
+
+bool ReadSettings(const std::filesystem::path& file, Variant& speed, Variant& spare2,
+                  Variant& spare3, Variant& resolutionFactor, Variant& faders) {
+  bool recovered = false;
+  SettingsFields fields;
+  try {
+    fields = ReadSettingsFields(file);
+  } catch (const VortexError&) {
+    fields = RecoverSettings(file);
+    recovered = true;
+  }
+  speed = fields[0];
+  spare2 = fields[1];
+  spare3 = fields[2];
+  resolutionFactor = fields[3];
+  faders = fields[4];
+  return recovered;
+}
+
+void WriteDefaultSettings(const std::filesystem::path& file) {
+  ReplaceFileContents(file, Line(DefaultSettings()));
+}
+
+void WriteSettings(const std::filesystem::path& file, const Variant& speed,
+                   const Variant& resolutionFactor, const Variant& faders) {
+  ReplaceFileContents(file, Line({speed, Variant(), Variant(), resolutionFactor, faders}));
+}
+
+std::filesystem::path DefaultSettingsFile() {
+#ifdef _WIN32
+  return "C:\\Windows\\VortexS.txt";
+#else
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  std::filesystem::path base;
+  if (config && *config) {
+    base = config;
+  } else {
+    const char* home = std::getenv("HOME");
+    base = std::filesystem::path(home && *home ? home : ".") / ".config";
+  }
+  return base / "vortex" / kFileName;
+#endif
+}
+
+}  // namespace vortex

@@ -1,0 +1,41 @@
+#include "windows/blank_form.h"
+
+#include <cmath>
+
+#include "startup/scrnsave.h"
+
+namespace vortex {
+namespace {
+constexpr double kMouseSlack = 2;  // pixels a mouse may drift between events
+}
+
+BlankForm::BlankForm(Process& process)
+    : process_(process),
+      window_(process.platform.CreateWindow(WindowStyle{"", Rgb(0, 0, 0), true}, this)),
+      rain_(process, window_->Surface()) {}
+
+void BlankForm::Form_Load(std::optional<long> steps) {
+  Platform& platform = process_.platform;
+  window_->Move(0, 0, platform.ScreenWidthTwips(), platform.ScreenHeightTwips());
+  window_->SetTopmost();
+  HideCursor(platform);
+  // Shown inside its own load: the load never returns, so showing it afterwards
+  // would never happen.
+  window_->Show();
+  GoScr(steps);
+}
+
+void BlankForm::Form_KeyDown(int, int) { EndSaver(process_.platform); }
+
+void BlankForm::Form_MouseMove(int, int, float x, float y) {
+  if (LastX.IsEmpty() || LastY.IsEmpty()) {
+    LastX = Variant(static_cast<double>(x));
+    LastY = Variant(static_cast<double>(y));
+  }
+  if (std::fabs(LastX.Number() - x) > kMouseSlack || std::fabs(LastY.Number() - y) > kMouseSlack)
+    EndSaver(process_.platform);
+  LastX = Variant(static_cast<double>(x));
+  LastY = Variant(static_cast<double>(y));
+}
+
+}  // namespace vortex

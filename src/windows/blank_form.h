@@ -1,0 +1,37 @@
+// BlankForm: the full-screen saver window. Its load covers the screen, hides the
+// cursor, shows it and runs the rain; any key or a mouse move of more than 2 pixels
+// between two mouse-move events ends the run.
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "core/process.h"
+#include "core/variant.h"
+#include "platform/platform.h"
+#include "rain/rain_engine.h"
+
+namespace vortex {
+
+class BlankForm : public InputHandler {
+ public:
+  explicit BlankForm(Process& process);
+
+  // Covers the screen, topmost, cursor hidden, shown, then GoScr (which does not
+  // return; `steps` bounds it for the offline renderer and tests).
+  void Form_Load(std::optional<long> steps = std::nullopt);
+  void Form_KeyDown(int keyCode, int shift) override;
+  void Form_MouseMove(int button, int shift, float x, float y) override;
+  void GoScr(std::optional<long> steps = std::nullopt) { rain_.GoScr(steps); }
+
+  Window& View() { return *window_; }
+  RainEngine& Rain() { return rain_; }
+
+ private:
+  Process& process_;
+  std::unique_ptr<Window> window_;
+  Variant LastX, LastY;  // the previous mouse-move position; empty until the first
+  RainEngine rain_;
+};
+
+}  // namespace vortex

@@ -1,0 +1,100 @@
+#include "windows/load_up.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "startup/scrnsave.h"
+#include "windows/blank_form.h"
+
+namespace vortex {
+namespace {
+
+constexpr double kSecondsPerDay = 86400;
+constexpr double kBannerWidth = 6255, kBannerHeight = 975;
+constexpr double kFrameWidth = 3375, kFrameHeight = 975;
+constexpr double kLabelWidth = 2130, kLabelHeight = 195;
+
+int Pixels(double twips) { return static_cast<int>(std::floor(twips / kTwipsPerPixel + 0.5)); }
+
+}  // namespace
+
+LoadUp::LoadUp(Process& process, const LoaderArt& art)
+    : process_(process),
+      window_(process.platform.CreateWindow(WindowStyle{"Form1", Rgb(0, 0, 0), true}, nullptr)) {
+  pictures_[0] = {&art.banner, 0, 0, kBannerWidth, kBannerHeight, false};
+  for (size_t i = 0; i < art.frames.size(); ++i)
+    pictures_[i + 1] = {&art.frames[i], 0, 0, kFrameWidth, kFrameHeight, false};
+  label1_ = {&art.label, 0, 0, kLabelWidth, kLabelHeight, true};
+}
+
+void LoadUp::Form_Load(std::optional<long> rainSteps) {
+  Platform& platform = process_.platform;
+  // The screen size is read afresh for each placement.
+  window_->Move(0, 0, platform.ScreenWidthTwips(), platform.ScreenHeightTwips());
+  // The banner's top uses 925 rather than its height of 975: it sits a little above
+  // a quarter of the screen.
+  pictures_[0].left = (platform.ScreenWidthTwips() - kBannerWidth) / 2;
+  pictures_[0].top = (platform.ScreenHeightTwips() - 925) / 3.8;
+  for (size_t i = 1; i < pictures_.size(); ++i) {
+    pictures_[i].left = (platform.ScreenWidthTwips() - kFrameWidth) / 2;
+    pictures_[i].top = platform.ScreenHeightTwips() / 3;
+  }
+  label1_.left = platform.ScreenWidthTwips() - kLabelWidth;
+  label1_.top = platform.ScreenHeightTwips() - kLabelHeight;
+  window_->SetTopmost();
+  HideCursor(platform);
+  window_->Show();
+
+  pictures_[0].visible = true;
+  pictures_[1].visible = true;
+  Repaint();
+  for (int cycle = 0; cycle < kCycles; ++cycle) {
+    for (int frame = 0; frame < 5; ++frame) {
+      ShowOnly(frame);
+      Wait(kFrameDelay);
+    }
+  }
+
+  BlankForm saver(process_);
+  saver.Form_Load(rainSteps);
+}
+
+void LoadUp::ShowOnly(int frame) {
+  for (int i = 0; i < 5; ++i) pictures_[i + 1].visible = (i == frame);
+  Repaint();
+}
+
+// Polls the clock and lets events run meanwhile. A wait that spans midnight sees the
+// clock fall back to 0 and counts on from there.
+void LoadUp::Wait(double seconds) {
+  Platform& platform = process_.platform;
+  const double start = platform.Timer();
+  for (;;) {
+    double now = platform.Timer();
+    if (now < start) now += kSecondsPerDay;
+    if (now >= start + seconds) return;
+    platform.DoEvents();
+  }
+}
+
+void LoadUp::Repaint() {
+  Canvas& canvas = window_->Surface();
+  canvas.Clear(Rgb(0, 0, 0));
+  auto draw = [&](const PictureBox& box) {
+    if (!box.visible || !box.picture) return;
+    // The picture sits at the box's top-left corner and is cut off by the box.
+    const Bitmap& picture = *box.picture;
+    const int boxWidth = Pixels(box.width), boxHeight = Pixels(box.height);
+    const int width = std::min(picture.width, boxWidth);
+    const int height = std::min(picture.height, boxHeight);
+    std::vector<Color> visible(static_cast<size_t>(width) * std::max(height, 0));
+    for (int row = 0; row < height; ++row)
+      std::copy_n(picture.pixels.begin() + static_cast<long>(row) * picture.width, width,
+                  visible.begin() + static_cast<long>(row) * width);
+    canvas.Blit(visible.data(), width, height, Pixels(box.left), Pixels(box.top));
+  };
+  for (const PictureBox& box : pictures_) draw(box);
+  draw(label1_);
+}
+
+}  // namespace vortex
