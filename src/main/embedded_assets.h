@@ -1,0 +1,14 @@
+// The pictures built into every executable, decoded at build time from assets/.
+#pragma once
+
+#include "platform/bitmap.h"
+#include "windows/load_up.h"
+
+namespace vortex {
+
+// The title banner (410 x 58), the five loading frames (222 x 62) and Label1's text.
+const LoaderArt& EmbeddedLoaderArt();
+// The settings dialog's background (400 x 300).
+const Bitmap& EmbeddedDialogBackground();
+
+}  // namespace vortex

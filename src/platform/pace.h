@@ -1,0 +1,34 @@
+// The pace of the drawing layer. Nothing in the rain measures time: its pace is the
+// cost of its drawing. Each drawing operation advances a virtual clock by one fixed
+// cost; a paced backend puts a frame on screen whenever the virtual clock passes the
+// next 1/60 s and sleeps while the virtual clock is ahead of real time. The cost is
+// calibrated so that the default settings give about 18 steps a second.
+#pragma once
+
+#include <cstdint>
+
+namespace vortex {
+
+constexpr double kFrameSeconds = 1.0 / 60.0;
+constexpr double kSecondsPerDrawOperation = 0.0001;
+
+// The virtual clock of one window: counts drawing operations and tells when a
+// display frame is due.
+class VirtualClock {
+ public:
+  // Counts one drawing operation; true when the clock has just passed a frame.
+  bool Tick() {
+    ++operations_;
+    if (Seconds() < nextFrame_) return false;
+    while (nextFrame_ <= Seconds()) nextFrame_ += kFrameSeconds;
+    return true;
+  }
+  double Seconds() const { return static_cast<double>(operations_) * kSecondsPerDrawOperation; }
+  std::uint64_t Operations() const { return operations_; }
+
+ private:
+  std::uint64_t operations_ = 0;
+  double nextFrame_ = kFrameSeconds;
+};
+
+}  // namespace vortex
