@@ -10,7 +10,8 @@
 namespace vortex {
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
-constexpr double kSecondsPerDrawOperation = 0.0001;
+// The default settings draw about 432 operations a step: 432 * 128 us = 1/18 s.
+constexpr double kSecondsPerDrawOperation = 0.000128;
 
 // The virtual clock of one window: counts drawing operations and tells when a
 // display frame is due.

@@ -1,0 +1,25 @@
+// vortex-render: the rain, an animated GIF of it, or single glyph cells, to files.
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "core/variant.h"
+#include "platform/headless/headless_platform.h"
+#include "render/render_run.h"
+
+int main(int argc, char** argv) {
+  try {
+    vortex::RunRender(vortex::ParseRenderOptions(std::vector<std::string>(argv + 1, argv + argc)));
+    return 0;
+  } catch (const vortex::UsageError& error) {
+    std::fprintf(stderr, "vortex-render: %s\n%s\n", error.what(), vortex::kRenderUsage);
+    return 2;
+  } catch (const vortex::ProcessEnded&) {
+    std::fprintf(stderr, "vortex-render: the run ended early\n");
+    return 1;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "vortex-render: %s\n", error.what());
+    return 1;
+  }
+}

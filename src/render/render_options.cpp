@@ -1,0 +1,98 @@
+#include "render/render_options.h"
+
+#include <cmath>
+
+#include "core/decimal.h"
+
+namespace vortex {
+
+const char* const kRenderUsage =
+    "usage: vortex-render [--settings FILE] [--seed N] [--size WxH] --steps N "
+    "(--out FRAME.png | --gif RUN.gif)\n"
+    "       vortex-render --factor F [--size WxH] --cell G,X,Y,SHADE [--cell ...] "
+    "--out CELLS.png";
+
+namespace {
+
+double Number(const std::string& option, const std::string& text) {
+  auto number = ParseDecimal(text);
+  if (!number || !std::isfinite(*number))
+    throw UsageError(option + " needs a number, not \"" + text + "\"");
+  return *number;
+}
+
+long WholeNumber(const std::string& option, const std::string& text, long minimum) {
+  double number = Number(option, text);
+  if (number != std::floor(number) || number < static_cast<double>(minimum) || number > 1e12)
+    throw UsageError(option + " needs a whole number of at least " + std::to_string(minimum) +
+                     ", not \"" + text + "\"");
+  return static_cast<long>(number);
+}
+
+std::pair<int, int> Size(const std::string& text) {
+  const size_t x = text.find_first_of("xX");
+  if (x == std::string::npos) throw UsageError("--size needs WxH, not \"" + text + "\"");
+  const long width = WholeNumber("--size", text.substr(0, x), 1);
+  const long height = WholeNumber("--size", text.substr(x + 1), 1);
+  if (width > 16384 || height > 16384) throw UsageError("--size is larger than 16384x16384");
+  return {static_cast<int>(width), static_cast<int>(height)};
+}
+
+std::array<double, 4> Cell(const std::string& text) {
+  std::array<double, 4> values{};
+  size_t start = 0;
+  for (size_t i = 0; i < values.size(); ++i) {
+    const size_t comma = text.find(',', start);
+    const bool last = i + 1 == values.size();
+    if (last != (comma == std::string::npos))
+      throw UsageError("--cell needs G,X,Y,SHADE, not \"" + text + "\"");
+    values[i] = Number("--cell", text.substr(start, comma - start));
+    start = comma + 1;
+  }
+  return values;
+}
+
+}  // namespace
+
+RenderOptions ParseRenderOptions(const std::vector<std::string>& arguments) {
+  RenderOptions options;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& option = arguments[i];
+    if (i + 1 >= arguments.size()) throw UsageError(option + " needs a value");
+    const std::string& value = arguments[++i];
+    if (option == "--settings") {
+      options.settingsFile = value;
+    } else if (option == "--seed") {
+      options.seed = Number(option, value);
+    } else if (option == "--size") {
+      options.size = Size(value);
+    } else if (option == "--steps") {
+      options.steps = WholeNumber(option, value, 0);
+    } else if (option == "--out") {
+      options.pngFile = value;
+    } else if (option == "--gif") {
+      options.gifFile = value;
+    } else if (option == "--factor") {
+      options.factor = Number(option, value);
+    } else if (option == "--cell") {
+      options.cells.push_back(Cell(value));
+    } else {
+      throw UsageError("unknown option " + option);
+    }
+  }
+
+  if (options.factor) {
+    if (options.steps || options.settingsFile || options.seed || options.gifFile)
+      throw UsageError("--factor draws cells: --steps, --settings, --seed and --gif do not apply");
+    if (options.cells.empty()) throw UsageError("--factor needs at least one --cell");
+    if (!options.pngFile) throw UsageError("--factor needs --out CELLS.png");
+  } else {
+    if (!options.cells.empty()) throw UsageError("--cell needs --factor");
+    if (!options.steps) throw UsageError("--steps is missing");
+    if (options.pngFile.has_value() == options.gifFile.has_value())
+      throw UsageError("give one of --out FRAME.png and --gif RUN.gif");
+  }
+  return options;
+}
+
+}  // namespace vortex

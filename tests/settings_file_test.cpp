@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "settings/settings_file.h"
+#include "temp_folder.h"
+
+namespace vortex {
+namespace {
+
+constexpr const char* kDefaultLine = "6,1000,1000,1.24,5\r\n";
+
+struct ReadCase {
+  const char* name;
+  const char* contents;
+  SettingsFields expected;
+};
+
+TEST(SettingsFileTest, ReadsFiveFieldsAsWrittenAndLeavesTheFileAlone) {
+  const ReadCase cases[] = {
+      {"default line", kDefaultLine, {6, 1000, 1000, 1.24, 5}},
+      {"saved by the dialog", "6,,,1.24,5\r\n", {6, {}, {}, 1.24, 5}},
+      {"factor 1 and no line end", "2.5,,,1,0", {2.5, {}, {}, 1, 0}},
+      {"out of range kept", "9,1000,1000,2,8\r\n", {9, 1000, 1000, 2, 8}},
+      {"sixth field ignored", "6,1000,1000,1.24,5,7\r\n", {6, 1000, 1000, 1.24, 5}},
+      {"second line ignored", "6,1000,1000,1.24,5\r\nrubbish\r\n", {6, 1000, 1000, 1.24, 5}},
+      {"fields over two lines", "6,1000\r\n1000,1.24,5\r\n", {6, 1000, 1000, 1.24, 5}},
+      {"comma before line end", "6,1000,1000,1.24,\r\n", {6, 1000, 1000, 1.24, {}}},
+      {"text and quoted text", "fast, \"a,b\" ,x y ,.5,-1\n", {"fast", "a,b", "x y", 0.5, -1}},
+      {"quoted digits stay text", "\"6\",1,2,3,4\r\n", {"6", 1, 2, 3, 4}},
+  };
+  TempFolder folder;
+  const auto file = folder.Path() / "VortexS.txt";
+  for (const auto& c : cases) {
+    WriteFile(file, c.contents);
+    SettingsFields fields;
+    EXPECT_FALSE(ReadSettings(file, fields[0], fields[1], fields[2], fields[3], fields[4]))
+        << c.name;
+    EXPECT_EQ(fields, c.expected) << c.name;
+    EXPECT_EQ(ReadFile(file), c.contents) << c.name;
+  }
+}
+
+TEST(SettingsFileTest, UnreadableFilesAreReplacedByTheDefaultLine) {
+  TempFolder folder;
+  const auto file = folder.Path() / "VortexS.txt";
+  for (const char* contents : {"", "6,1000,1000\r\n", "6,1000,1000,1.24\r\n", "\r\n\r\n"}) {
+    WriteFile(file, contents);
+    SettingsFields fields;
+    EXPECT_TRUE(ReadSettings(file, fields[0], fields[1], fields[2], fields[3], fields[4]));
+    EXPECT_EQ(fields, DefaultSettings()) << '"' << contents << '"';
+    EXPECT_EQ(ReadFile(file), kDefaultLine);
+  }
+}
+
+TEST(SettingsFileTest, AMissingFileAndFolderAreCreated) {
+  TempFolder folder;
+  const auto file = folder.Path() / "config" / "vortex" / "VortexS.txt";
+  SettingsFields fields;
+  EXPECT_TRUE(ReadSettings(file, fields[0], fields[1], fields[2], fields[3], fields[4]));
+  EXPECT_EQ(fields, (SettingsFields{6, 1000, 1000, 1.24, 5}));
+  EXPECT_EQ(ReadFile(file), kDefaultLine);
+  EXPECT_EQ(ReadFile(file).size(), 20u);
+}
+
+TEST(SettingsFileTest, RecoveryThatCannotWriteGoesOnWithTheDefaults) {
+  TempFolder folder;
+  // The parent of the file is a regular file, so nothing can be created there.
+  WriteFile(folder.Path() / "blocker", "x");
+  const auto file = folder.Path() / "blocker" / "VortexS.txt";
+  SettingsFields fields;
+  EXPECT_TRUE(ReadSettings(file, fields[0], fields[1], fields[2], fields[3], fields[4]));
+  EXPECT_EQ(fields, DefaultSettings());
+}
+
+TEST(SettingsFileTest, WriteSettingsLeavesTheSpareFieldsEmpty) {
+  TempFolder folder;
+  const auto file = folder.Path() / "VortexS.txt";
+  const struct {
+    Variant speed, factor, faders;
+    const char* line;
+  } cases[] = {{6, 1.24, 5, "6,,,1.24,5\r\n"},
+               {2.5, 1, 0, "2.5,,,1,0\r\n"},
+               {2.5, 1.6, 6, "2.5,,,1.6,6\r\n"},
+               {0.5, 1.24, 3, "0.5,,,1.24,3\r\n"}};
+  for (const auto& c : cases) {
+    WriteSettings(file, c.speed, c.factor, c.faders);
+    EXPECT_EQ(ReadFile(file), c.line);
+    // What was written reads back to the same values.
+    EXPECT_EQ(ReadSettingsFields(file), (SettingsFields{c.speed, {}, {}, c.factor, c.faders}));
+  }
+}
+
+TEST(SettingsFileTest, AFailedWriteNamesTheFileAndKeepsTheOldOne) {
+  TempFolder folder;
+  const auto file = folder.Path() / "VortexS.txt";
+  WriteFile(file, "9,,,1,2\r\n");
+  // A folder where the writer puts its temporary copy makes the write fail, even for
+  // root, whom permissions would not stop.
+  const auto temporary = file.string() + ".tmp" + std::to_string(getpid());
+  std::filesystem::create_directory(temporary);
+  try {
+    WriteSettings(file, 6, 1.24, 5);
+    FAIL() << "the write should fail";
+  } catch (const VortexError& error) {
+    EXPECT_NE(std::string(error.what()).find(file.string()), std::string::npos) << error.what();
+  }
+  EXPECT_EQ(ReadFile(file), "9,,,1,2\r\n");
+}
+
+TEST(SettingsFileTest, TheFileLivesUnderTheUsersConfigFolder) {
+  const char* saved = std::getenv("XDG_CONFIG_HOME");
+  const std::string restore = saved ? saved : "";
+  setenv("XDG_CONFIG_HOME", "/tmp/xdg", 1);
+  EXPECT_EQ(DefaultSettingsFile(), std::filesystem::path("/tmp/xdg/vortex/VortexS.txt"));
+  unsetenv("XDG_CONFIG_HOME");
+  const char* home = std::getenv("HOME");
+  if (home) EXPECT_EQ(DefaultSettingsFile(), std::filesystem::path(home) / ".config/vortex/VortexS.txt");
+  if (saved) setenv("XDG_CONFIG_HOME", restore.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace vortex

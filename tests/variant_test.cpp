@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include "core/decimal.h"
+#include "core/variant.h"
+
+namespace vortex {
+namespace {
+
+TEST(VariantTest, EmptyActsAsZeroAndEmptyText) {
+  Variant empty;
+  EXPECT_TRUE(empty.IsEmpty());
+  EXPECT_EQ(empty.Number(), 0.0);
+  EXPECT_EQ(empty.Text(), "");
+}
+
+TEST(VariantTest, TextInArithmeticIsTheSystemsOwnFailure) {
+  EXPECT_THROW(Variant("fast").Number(), VortexError);
+  EXPECT_THROW(Variant("6").Number(), VortexError);  // quoted digits stay text
+  EXPECT_EQ(Variant("fast").Text(), "fast");
+}
+
+TEST(VariantTest, NumbersFormatInTheirShortestDecimalForm) {
+  const struct {
+    double number;
+    const char* text;
+  } cases[] = {{6, "6"}, {1000, "1000"}, {1.24, "1.24"}, {1.6, "1.6"}, {2.5, "2.5"},
+               {0.5, "0.5"}, {-3, "-3"}, {-0.0, "0"}, {1e20, "1e+20"}};
+  for (const auto& c : cases) EXPECT_EQ(Variant(c.number).Text(), c.text) << c.number;
+}
+
+TEST(DecimalTest, WholeTextMustBeOneDecimalNumber) {
+  EXPECT_EQ(ParseDecimal("1.24"), 1.24);
+  EXPECT_EQ(ParseDecimal(".5"), 0.5);
+  EXPECT_EQ(ParseDecimal("-3"), -3.0);
+  EXPECT_EQ(ParseDecimal("2.5e1"), 25.0);
+  for (const char* text : {"", "-", ".", "1.2.3", "0x10", "inf", "nan", "6 ", "3x", "1,000"})
+    EXPECT_FALSE(ParseDecimal(text).has_value()) << text;
+}
+
+TEST(DecimalTest, LeadingNumberReadsAsFarAsTheNumberGoes) {
+  const struct {
+    const char* text;
+    double value;
+  } cases[] = {{"6", 6},      {"  \t\n2.5", 2.5}, {"3x", 3},     {"-3", -3},
+               {"0.5", 0.5},  {"", 0},            {"abc", 0},    {"1e2", 100},
+               {"1e", 1},     {"+7", 7},          {"1.5.2", 1.5}, {"- 4", 0}};
+  for (const auto& c : cases) EXPECT_EQ(LeadingNumber(c.text), c.value) << c.text;
+}
+
+}  // namespace
+}  // namespace vortex
