@@ -117,7 +117,9 @@ TEST(SettingsFileTest, TheFileLivesUnderTheUsersConfigFolder) {
   EXPECT_EQ(DefaultSettingsFile(), std::filesystem::path("/tmp/xdg/vortex/VortexS.txt"));
   unsetenv("XDG_CONFIG_HOME");
   const char* home = std::getenv("HOME");
-  if (home) EXPECT_EQ(DefaultSettingsFile(), std::filesystem::path(home) / ".config/vortex/VortexS.txt");
+  if (home) {
+    EXPECT_EQ(DefaultSettingsFile(), std::filesystem::path(home) / ".config/vortex/VortexS.txt");
+  }
   if (saved) setenv("XDG_CONFIG_HOME", restore.c_str(), 1);
 }
 
