@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds Vortex and passes every test: the unit and integration tests, the
+# end-to-end tests under Xvfb, and the unit tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer. Installs what is missing first.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+
+jobs=$(nproc)
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+# The sanitizer build runs the headless tests only: the desktop toolkits are not
+# built with the sanitizers, and the end-to-end tests exercise them above.
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORTEX_SANITIZE=ON \
+  -DVORTEX_DESKTOP=OFF -DVORTEX_BENCH=OFF
+cmake --build build-sanitize -j "$jobs" --target vortex_tests
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -LE e2e
