@@ -1,0 +1,46 @@
+# The pictures of assets/ as constant arrays in the static library vortex_assets, so
+# that each executable is one file. embed_asset decodes them at build time and runs on
+# the build machine; a cross build names such a copy in VORTEX_EMBED_ASSET (for
+# instance the one a native build left in its build folder).
+set(VORTEX_EMBED_ASSET "" CACHE FILEPATH "embed_asset built for the build machine (cross builds)")
+if(VORTEX_EMBED_ASSET)
+  set(embed_asset_command ${VORTEX_EMBED_ASSET})
+elseif(CMAKE_CROSSCOMPILING)
+  message(FATAL_ERROR "A cross build runs embed_asset on the build machine: "
+                      "set VORTEX_EMBED_ASSET to a native embed_asset")
+else()
+  find_package(PNG REQUIRED)
+  add_executable(embed_asset ${PROJECT_SOURCE_DIR}/tools/embed_asset.cpp)
+  target_link_libraries(embed_asset PRIVATE PNG::PNG)
+  set(embed_asset_command embed_asset)
+endif()
+
+# Picture file (without .png) and the name it has in code.
+set(VORTEX_ASSETS
+  title_banner kTitleBanner
+  loading_1 kLoading1
+  loading_2 kLoading2
+  loading_3 kLoading3
+  loading_4 kLoading4
+  loading_5 kLoading5
+  label kLabel
+  dialog_background kDialogBackground)
+
+set(generated_dir ${CMAKE_BINARY_DIR}/generated/assets)
+file(MAKE_DIRECTORY ${generated_dir})
+set(generated_sources)
+while(VORTEX_ASSETS)
+  list(POP_FRONT VORTEX_ASSETS file name)
+  set(png ${PROJECT_SOURCE_DIR}/assets/${file}.png)
+  set(source ${generated_dir}/${file}.cpp)
+  add_custom_command(
+    OUTPUT ${source}
+    COMMAND ${embed_asset_command} ${png} ${name} ${source}
+    DEPENDS ${png} ${embed_asset_command}
+    COMMENT "Embedding assets/${file}.png"
+    VERBATIM)
+  list(APPEND generated_sources ${source})
+endwhile()
+
+add_library(vortex_assets STATIC ${PROJECT_SOURCE_DIR}/src/main/embedded_assets.cpp ${generated_sources})
+target_link_libraries(vortex_assets PUBLIC vortex_core)
