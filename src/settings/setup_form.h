@@ -1,12 +1,14 @@
 // SetupForm: the settings dialog as plain controls and handlers. The toolkit views
 // (FLTK, Win32) bind widgets to these controls and call the handlers; the handlers
 // never touch a widget, so they run the same without a display.
+// Labels, frames and option buttons are drawn in their foreground colour on black;
+// text boxes and buttons take the system's colours.
 #pragma once
 
-#include <array>
 #include <string>
 
 #include "core/process.h"
+#include "platform/canvas.h"
 
 namespace vortex {
 
@@ -25,6 +27,7 @@ struct Label {
 struct Frame {
   std::string caption;
   ControlPlace place;
+  Color foreground;
 };
 
 struct TextBox {
@@ -35,6 +38,7 @@ struct TextBox {
 struct OptionButton {
   std::string caption;
   ControlPlace place;
+  Color foreground;
   bool value = false;  // selected
 };
 
