@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "core/decimal.h"
 #include "core/variant.h"
 
@@ -43,7 +45,8 @@ TEST(DecimalTest, LeadingNumberReadsAsFarAsTheNumberGoes) {
     double value;
   } cases[] = {{"6", 6},      {"  \t\n2.5", 2.5}, {"3x", 3},     {"-3", -3},
                {"0.5", 0.5},  {"", 0},            {"abc", 0},    {"1e2", 100},
-               {"1e", 1},     {"+7", 7},          {"1.5.2", 1.5}, {"- 4", 0}};
+               {"1e", 1},     {"+7", 7},          {"1.5.2", 1.5}, {"- 4", 0},
+               {"1e999", std::numeric_limits<double>::max()}};
   for (const auto& c : cases) EXPECT_EQ(LeadingNumber(c.text), c.value) << c.text;
 }
 

@@ -1,7 +1,8 @@
 #include "core/decimal.h"
 
-#include <cctype>
+#include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 namespace vortex {
@@ -33,8 +34,11 @@ size_t NumberLength(std::string_view text) {
 
 double Convert(std::string_view number) {
   // strtod needs a terminated string; the syntax is already checked, so what it
-  // accepts here is exactly the scanned number. Overflow gives +-HUGE_VAL.
-  return std::strtod(std::string(number).c_str(), nullptr);
+  // accepts here is exactly the scanned number. An overflow is held to the largest
+  // finite value, so that a number always writes back as a number.
+  const double value = std::strtod(std::string(number).c_str(), nullptr);
+  return std::clamp(value, std::numeric_limits<double>::lowest(),
+                    std::numeric_limits<double>::max());
 }
 
 }  // namespace
