@@ -11,6 +11,7 @@
 //   tells the observer, if any, that one drawing operation ran.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -44,7 +45,7 @@ class Canvas {
 
   int Width() const { return width_; }
   int Height() const { return height_; }
-  Color Pixel(int x, int y) const { return pixels_[static_cast<size_t>(y) * width_ + x]; }
+  Color Pixel(int x, int y) const { return pixels_[static_cast<std::size_t>(y) * width_ + x]; }
   const std::vector<Color>& Pixels() const { return pixels_; }
 
   // Fills the whole canvas without counting as a drawing operation (window background).
@@ -72,14 +73,26 @@ class Canvas {
   void SetObserver(DrawObserver* observer) { observer_ = observer; }
 
  private:
+  // An arc's end angles made ready for the per-pixel test: their unit directions (y up)
+  // and whether the arc spans more than half a turn or no angle at all. The last one is
+  // kept because a glyph's arcs repeat their angles, and the sines cost more than a
+  // small arc's pixels.
+  struct ArcEnds {
+    float start = 0, end = 0;
+    double startX = 1, startY = 0, endX = 1, endY = 0;
+    bool wide = false, single = true;
+  };
+
   void MarkDirty(PixelRect rect);
   void Touched();
+  const ArcEnds& EndsOf(float start, float end);
 
   int width_;
   int height_;
   std::vector<Color> pixels_;
   std::vector<PixelRect> dirty_;
   DrawObserver* observer_ = nullptr;
+  ArcEnds lastArc_;
 };
 
 }  // namespace vortex
