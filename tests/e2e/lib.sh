@@ -1,46 +1,107 @@
-# Shared by the end-to-end scripts: a private Xvfb display and settings folder.
-# Source it; it exports DISPLAY and XDG_CONFIG_HOME and cleans up on exit.
-#   VORTEX     path of the vortex executable (first argument of each script)
+# Shared by the end-to-end scripts: a private Xvfb display, settings folder and lock
+# folder, and helpers to drive and read the screen. Source it with the path of the
+# vortex executable as the script's first argument (or VORTEX set); it exports
+# DISPLAY, XDG_CONFIG_HOME and XDG_RUNTIME_DIR and cleans up on exit.
 #   E2E_SIZE   screen size, default 1024x768
 set -euo pipefail
 
-VORTEX=${VORTEX:-$1}
+VORTEX=${VORTEX:-${1:-}}
+[ -x "$VORTEX" ] || { echo "usage: $0 path/to/vortex" >&2; exit 2; }
 E2E_SIZE=${E2E_SIZE:-1024x768}
 E2E_TMP=$(mktemp -d)
 export XDG_CONFIG_HOME="$E2E_TMP/config"
-mkdir -p "$XDG_CONFIG_HOME"
+# The lock that tells copies of vortex apart lives here: tests running side by side
+# must not see each other's copies.
+export XDG_RUNTIME_DIR="$E2E_TMP/run"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+SETTINGS_FILE="$XDG_CONFIG_HOME/vortex/VortexS.txt"
 
 e2e_cleanup() {
-  local pids
-  pids=$(jobs -p)
-  [ -n "$pids" ] && kill $pids 2>/dev/null
+  local pid
+  for pid in $(jobs -p); do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
   rm -rf "$E2E_TMP"
 }
 trap e2e_cleanup EXIT
-
-# Xvfb picks a free display itself and writes its number to a pipe.
-exec 9<> <(:)
-Xvfb -displayfd 9 -screen 0 "${E2E_SIZE}x24" -nolisten tcp >"$E2E_TMP/xvfb.log" 2>&1 &
-read -r -t 20 display_number <&9 || { echo "Xvfb did not start"; cat "$E2E_TMP/xvfb.log"; exit 1; }
-export DISPLAY=":$display_number"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 pass() { echo "ok: $*"; }
 
 # Waits up to $2 seconds (default 10) for a command to succeed.
 wait_for() {
-  local what=$1 limit=${2:-10} waited=0
+  local what=$1 limit=${2:-10} tenths=0
   until eval "$what"; do
     sleep 0.1
-    waited=$((waited + 1))
-    [ $waited -ge $((limit * 10)) ] && return 1
+    tenths=$((tenths + 1))
+    [ $tenths -ge $((limit * 10)) ] && return 1
   done
   return 0
 }
+
+# Xvfb picks a free display itself and writes its number to fd 9, here a file.
+Xvfb -displayfd 9 -screen 0 "${E2E_SIZE}x24" -nolisten tcp 9>"$E2E_TMP/display" \
+  >"$E2E_TMP/xvfb.log" 2>&1 &
+wait_for "grep -q . '$E2E_TMP/display'" 20 || { cat "$E2E_TMP/xvfb.log" >&2; fail "Xvfb did not start"; }
+export DISPLAY=":$(head -n1 "$E2E_TMP/display")"
+SCREEN_WIDTH=${E2E_SIZE%x*}
+SCREEN_HEIGHT=${E2E_SIZE#*x}
+
+# Starts vortex in the background with these arguments; its pid in VORTEX_PID.
+# stderr_of PID prints what that copy wrote to stderr.
+declare -A E2E_STDERR
+E2E_RUNS=0
+start_vortex() {
+  E2E_RUNS=$((E2E_RUNS + 1))
+  local err="$E2E_TMP/vortex-$E2E_RUNS.err"
+  "$VORTEX" "$@" 2>"$err" &
+  VORTEX_PID=$!
+  E2E_STDERR[$VORTEX_PID]=$err
+}
+stderr_of() { cat "${E2E_STDERR[$1]}"; }
+
+running() { kill -0 "$1" 2>/dev/null; }
+
+# Waits up to $2 seconds (default 5) for process $1, a child of this shell, to end
+# and sets EXIT_STATUS; fails the test when it is still running.
+wait_exit() {
+  local pid=$1 limit=${2:-5}
+  wait_for "! running $pid" "$limit" || fail "process $pid still running after ${limit}s"
+  EXIT_STATUS=0
+  wait "$pid" || EXIT_STATUS=$?
+}
+
+# Top-level windows of the display, one line each ("(has no name)" when untitled).
+top_windows() { xwininfo -root -children | grep -E '^ +0x[0-9a-f]+ ' || true; }
+# The saver window: the top-level window with no title, which the rain draws on.
+# (grep reads to the end: with pipefail an early exit would fail the pipe.)
+saver_window_shown() { top_windows | grep '(has no name)' >/dev/null; }
+# The loader window, titled "Form1".
+loader_window_shown() { top_windows | grep '"Form1"' >/dev/null; }
+
+# The whole screen into a PNG file.
+screenshot() { import -window root "$1"; }
 
 # Colour of one screen pixel as "r,g,b" (0-255).
 pixel_at() {
   import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
     sed -n '2s/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p'
+}
+
+# Brightest value (0-255) of one channel (R, G or B) in a region of a screenshot:
+#   channel_max file channel x y width height
+channel_max() {
+  convert "$1" -crop "$5x$6+$3+$4" +repage -channel "$2" -separate \
+    -format '%[fx:int(255*maxima+0.5)]' info:
+}
+
+# A rectangle of the logical screen the forms see (800 x 600 with the default
+# settings) as "x y width height" on the physical screen: scaled to fit, centred.
+#   to_screen x y width height [logical_width logical_height]
+to_screen() {
+  awk -v x="$1" -v y="$2" -v w="$3" -v h="$4" -v lw="${5:-800}" -v lh="${6:-600}" \
+    -v pw="$SCREEN_WIDTH" -v ph="$SCREEN_HEIGHT" 'BEGIN {
+      s = pw / lw; if (ph / lh < s) s = ph / lh
+      ox = int((pw - lw * s) / 2 + 0.5); oy = int((ph - lh * s) / 2 + 0.5)
+      printf "%d %d %d %d\n", ox + x * s, oy + y * s, w * s, h * s }'
 }
