@@ -23,7 +23,7 @@ peak_kb() { awk '/^VmHWM/ { print $2 }' "/proc/$1/status"; }
 
 start_xvfb() {
   rm -f "$TMP/display"
-  Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp 9>"$TMP/display" >/dev/null 2>&1 &
+  Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp -noreset 9>"$TMP/display" >/dev/null 2>&1 &
   XVFB_PID=$!
   for _ in $(seq 100); do grep -q . "$TMP/display" 2>/dev/null && break; sleep 0.1; done
   export DISPLAY=":$(head -n1 "$TMP/display")"

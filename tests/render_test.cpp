@@ -139,6 +139,7 @@ TEST(RenderTest, TheGifPlaysAtTheSaversPace) {
     EXPECT_GE(control.DelayTime, 2);
     seconds += control.DelayTime / 100.0;
   }
+  const int frames = file->ImageCount;
   DGifCloseFile(file, &error);
 
   // The same run, counted: from its first event yield on, the GIF lasts as long as
@@ -157,8 +158,8 @@ TEST(RenderTest, TheGifPlaysAtTheSaversPace) {
       static_cast<double>(platform.DrawOperations() - beforeFirstYield) * kSecondsPerDrawOperation;
   EXPECT_NEAR(seconds, drawing + kFrameSeconds, 0.02);
   // A frame per event yield, two a step, where a yield's frame lasts at least 1/50 s.
-  EXPECT_GT(file->ImageCount, 90 / 2);
-  EXPECT_LE(file->ImageCount, 2 * 90);
+  EXPECT_GT(frames, 90 / 2);
+  EXPECT_LE(frames, 2 * 90);
 }
 
 TEST(RenderTest, CellsAreDrawnWithTheGivenFactorAndTouchNoSettingsFile) {

@@ -39,10 +39,15 @@ wait_for() {
   return 0
 }
 
-# Xvfb picks a free display itself and writes its number to fd 9, here a file.
-Xvfb -displayfd 9 -screen 0 "${E2E_SIZE}x24" -nolisten tcp 9>"$E2E_TMP/display" \
+# Xvfb picks a free display itself and writes its number to fd 9, here a file. No
+# reset when the last client leaves: connections made during one would fail.
+Xvfb -displayfd 9 -screen 0 "${E2E_SIZE}x24" -nolisten tcp -noreset 9>"$E2E_TMP/display" \
   >"$E2E_TMP/xvfb.log" 2>&1 &
-wait_for "grep -q . '$E2E_TMP/display'" 20 || { cat "$E2E_TMP/xvfb.log" >&2; fail "Xvfb did not start"; }
+XVFB_PID=$!
+if ! wait_for "grep -q . '$E2E_TMP/display'" 20; then
+  cat "$E2E_TMP/xvfb.log" >&2
+  fail "Xvfb did not start"
+fi
 export DISPLAY=":$(head -n1 "$E2E_TMP/display")"
 SCREEN_WIDTH=${E2E_SIZE%x*}
 SCREEN_HEIGHT=${E2E_SIZE#*x}

@@ -5,9 +5,10 @@
 
 namespace vortex {
 
-// Whether a top-level window (a child of the root window, mapped or not) has exactly
-// this title. A window without a name has the empty title, as FindWindow sees it on
-// Windows. False when the display cannot be opened: a failed search finds nothing.
+// Whether a top-level window (a child of the root window) has exactly this title.
+// Unmapped windows count too and a window without a name has the empty title: that is
+// what FindWindow sees on Windows, where hidden and untitled top-level windows abound.
+// False when the display cannot be opened: a failed search finds nothing.
 bool X11TopLevelWindowTitled(const std::string& title);
 
 // From now on a broken connection to the X server (the server quit or was killed)
