@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Vortex and passes every test: the unit and integration tests, the
-# end-to-end tests under Xvfb, and the unit tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer. Installs what is missing first.
+# end-to-end tests under Xvfb, vortex.scr cross-built and tried under wine, and the
+# unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer. Installs
+# what is missing first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,6 +12,9 @@ jobs=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+bash scripts/build-windows.sh
+timeout 300 bash tests/win/wine_test.sh build-windows/vortex.scr
 
 # The sanitizer build runs the headless tests only: the desktop toolkits are not
 # built with the sanitizers, and the end-to-end tests exercise them above.
