@@ -11,6 +11,7 @@
 // positions are pixels of the window's canvas.
 #pragma once
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -21,6 +22,11 @@
 namespace vortex {
 
 constexpr double kTwipsPerPixel = 15.0;
+
+// The pixel a position or size in twips comes to, halves rounding up like the canvas.
+inline int TwipsToPixels(double twips) {
+  return static_cast<int>(std::floor(twips / kTwipsPerPixel + 0.5));
+}
 
 class SetupForm;
 

@@ -14,8 +14,6 @@ constexpr double kBannerWidth = 6255, kBannerHeight = 975;
 constexpr double kFrameWidth = 3375, kFrameHeight = 975;
 constexpr double kLabelWidth = 2130, kLabelHeight = 195;
 
-int Pixels(double twips) { return static_cast<int>(std::floor(twips / kTwipsPerPixel + 0.5)); }
-
 }  // namespace
 
 LoadUp::LoadUp(Process& process, const LoaderArt& art)
@@ -84,14 +82,14 @@ void LoadUp::Repaint() {
     if (!box.visible || !box.picture) return;
     // The picture sits at the box's top-left corner and is cut off by the box.
     const Bitmap& picture = *box.picture;
-    const int boxWidth = Pixels(box.width), boxHeight = Pixels(box.height);
+    const int boxWidth = TwipsToPixels(box.width), boxHeight = TwipsToPixels(box.height);
     const int width = std::min(picture.width, boxWidth);
     const int height = std::min(picture.height, boxHeight);
     std::vector<Color> visible(static_cast<size_t>(width) * std::max(height, 0));
     for (int row = 0; row < height; ++row)
       std::copy_n(picture.pixels.begin() + static_cast<long>(row) * picture.width, width,
                   visible.begin() + static_cast<long>(row) * width);
-    canvas.Blit(visible.data(), width, height, Pixels(box.left), Pixels(box.top));
+    canvas.Blit(visible.data(), width, height, TwipsToPixels(box.left), TwipsToPixels(box.top));
   };
   for (const PictureBox& box : pictures_) draw(box);
   draw(label1_);

@@ -34,8 +34,6 @@ constexpr Fl_Font kFont = FL_HELVETICA_BOLD;
 constexpr Fl_Fontsize kFontSize = 10;
 constexpr Fl_Fontsize kSmallestFontSize = 8;
 
-int Pixels(double twips) { return static_cast<int>(std::lround(twips / kTwipsPerPixel)); }
-
 Fl_Color FlColor(Color color) {
   return fl_rgb_color(static_cast<uchar>(color >> 16), static_cast<uchar>(color >> 8),
                       static_cast<uchar>(color));
@@ -77,8 +75,8 @@ class BackgroundPicture : public Fl_Widget {
 class FrameGroup : public Fl_Group {
  public:
   explicit FrameGroup(const Frame& frame)
-      : Fl_Group(Pixels(frame.place.left), Pixels(frame.place.top), Pixels(frame.place.width),
-                 Pixels(frame.place.height)) {
+      : Fl_Group(TwipsToPixels(frame.place.left), TwipsToPixels(frame.place.top),
+                 TwipsToPixels(frame.place.width), TwipsToPixels(frame.place.height)) {
     copy_label(frame.caption.c_str());
     labelcolor(FlColor(frame.foreground));
     labelfont(kFont);
@@ -123,7 +121,7 @@ class SetupView {
  public:
   SetupView(SetupForm& form, const Bitmap& background)
       : form_(form),
-        window_(Pixels(SetupForm::kClientWidth), Pixels(SetupForm::kClientHeight),
+        window_(TwipsToPixels(SetupForm::kClientWidth), TwipsToPixels(SetupForm::kClientHeight),
                 SetupForm::kCaption) {
     window_.color(FL_BLACK);
     // The close box hides the window and so ends the dialog; Escape, which FLTK also
@@ -143,8 +141,8 @@ class SetupView {
     label3_->tooltip(form_.Label3.toolTip.c_str());
     FitWrappedLabel(label3_);
 
-    const int frame1Left = Pixels(form_.Frame1.place.left);
-    const int frame1Top = Pixels(form_.Frame1.place.top);
+    const int frame1Left = TwipsToPixels(form_.Frame1.place.left);
+    const int frame1Top = TwipsToPixels(form_.Frame1.place.top);
     auto* frame1 = new FrameGroup(form_.Frame1);
     MakeLabel(form_.Label2, frame1Left, frame1Top);
     MakeLabel(form_.Label8, frame1Left, frame1Top);
@@ -154,8 +152,8 @@ class SetupView {
     text1_->onClick = OnEvent<&SetupForm::Text1_Click>;
 
     // The option buttons share one parent, which makes them one radio group.
-    const int frame2Left = Pixels(form_.Frame2.place.left);
-    const int frame2Top = Pixels(form_.Frame2.place.top);
+    const int frame2Left = TwipsToPixels(form_.Frame2.place.left);
+    const int frame2Top = TwipsToPixels(form_.Frame2.place.top);
     auto* frame2 = new FrameGroup(form_.Frame2);
     option1_ = MakeOption(form_.Option1, frame2Left, frame2Top, OnEvent<&SetupForm::Option1_Click>);
     option2_ = MakeOption(form_.Option2, frame2Left, frame2Top, OnEvent<&SetupForm::Option2_Click>);
@@ -194,9 +192,9 @@ class SetupView {
   }
 
   Fl_Box* MakeLabel(const Label& label, int containerLeft, int containerTop) {
-    auto* box = new Fl_Box(containerLeft + Pixels(label.place.left),
-                           containerTop + Pixels(label.place.top), Pixels(label.place.width),
-                           Pixels(label.place.height));
+    auto* box = new Fl_Box(containerLeft + TwipsToPixels(label.place.left),
+                           containerTop + TwipsToPixels(label.place.top),
+                           TwipsToPixels(label.place.width), TwipsToPixels(label.place.height));
     box->copy_label(label.caption.c_str());
     box->box(FL_FLAT_BOX);
     box->color(FL_BLACK);
@@ -208,9 +206,10 @@ class SetupView {
   }
 
   ClickInput* MakeTextBox(const TextBox& textBox, int containerLeft, int containerTop) {
-    auto* input = new ClickInput(containerLeft + Pixels(textBox.place.left),
-                                 containerTop + Pixels(textBox.place.top),
-                                 Pixels(textBox.place.width), Pixels(textBox.place.height));
+    auto* input =
+        new ClickInput(containerLeft + TwipsToPixels(textBox.place.left),
+                       containerTop + TwipsToPixels(textBox.place.top),
+                       TwipsToPixels(textBox.place.width), TwipsToPixels(textBox.place.height));
     input->textfont(kFont);
     input->textsize(kFontSize);
     input->when(FL_WHEN_NEVER);  // the form reads the text when a handler runs
@@ -220,9 +219,10 @@ class SetupView {
 
   Fl_Round_Button* MakeOption(const OptionButton& option, int containerLeft, int containerTop,
                               Fl_Callback* click) {
-    auto* button = new Fl_Round_Button(containerLeft + Pixels(option.place.left),
-                                       containerTop + Pixels(option.place.top),
-                                       Pixels(option.place.width), Pixels(option.place.height));
+    auto* button =
+        new Fl_Round_Button(containerLeft + TwipsToPixels(option.place.left),
+                            containerTop + TwipsToPixels(option.place.top),
+                            TwipsToPixels(option.place.width), TwipsToPixels(option.place.height));
     button->copy_label(option.caption.c_str());
     button->type(FL_RADIO_BUTTON);
     button->box(FL_FLAT_BOX);
@@ -239,8 +239,9 @@ class SetupView {
   }
 
   void MakeButton(const CommandButton& command, char accessKey, Fl_Callback* click) {
-    auto* button = new Fl_Button(Pixels(command.place.left), Pixels(command.place.top),
-                                 Pixels(command.place.width), Pixels(command.place.height));
+    auto* button =
+        new Fl_Button(TwipsToPixels(command.place.left), TwipsToPixels(command.place.top),
+                      TwipsToPixels(command.place.width), TwipsToPixels(command.place.height));
     button->copy_label(command.caption.c_str());
     button->labelfont(kFont);
     button->labelsize(kFontSize);

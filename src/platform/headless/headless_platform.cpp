@@ -6,8 +6,6 @@
 namespace vortex {
 namespace {
 constexpr float kSecondsPerDay = 86400.0f;
-
-int ToPixels(double twips) { return static_cast<int>(std::lround(twips / kTwipsPerPixel)); }
 }  // namespace
 
 HeadlessPlatform::HeadlessPlatform(int screenWidth, int screenHeight)
@@ -94,7 +92,7 @@ void HeadlessWindow::Move(double left, double top, double width, double height) 
   top_ = top;
   width_ = width;
   height_ = height;
-  int w = std::max(0, ToPixels(width)), h = std::max(0, ToPixels(height));
+  int w = std::max(0, TwipsToPixels(width)), h = std::max(0, TwipsToPixels(height));
   if (w != canvas_.Width() || h != canvas_.Height()) {
     canvas_ = Canvas(w, h, background_);
     canvas_.SetObserver(this);

@@ -127,9 +127,9 @@ class SdlWindow final : public Window, private DrawObserver {
   }
 
   void Move(double left, double top, double width, double height) override {
-    left_ = ToPixels(left);
-    top_ = ToPixels(top);
-    const int w = std::max(0, ToPixels(width)), h = std::max(0, ToPixels(height));
+    left_ = TwipsToPixels(left);
+    top_ = TwipsToPixels(top);
+    const int w = std::max(0, TwipsToPixels(width)), h = std::max(0, TwipsToPixels(height));
     if (w != canvas_.Width() || h != canvas_.Height()) {
       canvas_ = Canvas(w, h, background_);
       canvas_.SetObserver(this);
@@ -219,10 +219,6 @@ class SdlWindow final : public Window, private DrawObserver {
   }
 
  private:
-  static int ToPixels(double twips) {
-    return static_cast<int>(std::lround(twips / kTwipsPerPixel));
-  }
-
   // Scales one canvas rectangle into the window surface; returns the surface
   // rectangle written (empty when nothing was).
   SDL_Rect Copy(const PixelRect& rect, SDL_Surface* surface) {

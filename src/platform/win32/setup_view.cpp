@@ -31,8 +31,6 @@ enum ControlId : int {
   kCommand3Id,
 };
 
-int Pixels(double twips) { return static_cast<int>(std::lround(twips / kTwipsPerPixel)); }
-
 COLORREF ColorRefOf(Color color) {
   return RGB((color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF);
 }
@@ -46,8 +44,7 @@ std::string TextOf(HWND control) {
 
 class SetupView {
  public:
-  SetupView(SetupForm& form, const Bitmap& background)
-      : form_(form), background_(background) {
+  SetupView(SetupForm& form, const Bitmap& background) : form_(form), background_(background) {
     HINSTANCE instance = GetModuleHandleA(nullptr);
     WNDCLASSA windowClass{};
     windowClass.lpfnWndProc = Procedure;
@@ -62,14 +59,15 @@ class SetupView {
     black_ = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
 
     constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-    RECT frame{0, 0, Pixels(SetupForm::kClientWidth), Pixels(SetupForm::kClientHeight)};
+    RECT frame{0, 0, TwipsToPixels(SetupForm::kClientWidth),
+               TwipsToPixels(SetupForm::kClientHeight)};
     AdjustWindowRectEx(&frame, kStyle, FALSE, 0);
     const int width = frame.right - frame.left, height = frame.bottom - frame.top;
     // Centred on the screen.
     window_ = CreateWindowExA(0, kDialogClass, SetupForm::kCaption, kStyle,
                               (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
-                              (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height,
-                              nullptr, nullptr, instance, this);
+                              (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height, nullptr,
+                              nullptr, instance, this);
     if (window_ == nullptr) return;
 
     // Creation order is tab order: the labels and frames first (they take no focus),
@@ -79,15 +77,15 @@ class SetupView {
     // lets the tool tip see the mouse over Label3.
     MakeLabel(form_.Label1, 0, 0, SS_LEFTNOWORDWRAP);
     label3_ = MakeLabel(form_.Label3, 0, 0, SS_LEFT | SS_NOTIFY);
-    const int frame1Left = Pixels(form_.Frame1.place.left);
-    const int frame1Top = Pixels(form_.Frame1.place.top);
+    const int frame1Left = TwipsToPixels(form_.Frame1.place.left);
+    const int frame1Top = TwipsToPixels(form_.Frame1.place.top);
     MakeFrame(form_.Frame1);
     MakeLabel(form_.Label2, frame1Left, frame1Top, SS_LEFTNOWORDWRAP);
     MakeLabel(form_.Label8, frame1Left, frame1Top, SS_LEFTNOWORDWRAP);
     text1_ = MakeTextBox(form_.Text1, frame1Left, frame1Top);
 
-    const int frame2Left = Pixels(form_.Frame2.place.left);
-    const int frame2Top = Pixels(form_.Frame2.place.top);
+    const int frame2Left = TwipsToPixels(form_.Frame2.place.left);
+    const int frame2Top = TwipsToPixels(form_.Frame2.place.top);
     MakeFrame(form_.Frame2);
     option1_ = MakeOption(form_.Option1, frame2Left, frame2Top, kOption1Id, WS_GROUP | WS_TABSTOP);
     option2_ = MakeOption(form_.Option2, frame2Left, frame2Top, kOption2Id, 0);
@@ -140,8 +138,7 @@ class SetupView {
 
   // The text boxes report a press of the mouse, which shows their help; an edit
   // control tells its parent nothing of the kind.
-  static LRESULT CALLBACK TextBoxProcedure(HWND box, UINT message, WPARAM wParam,
-                                           LPARAM lParam) {
+  static LRESULT CALLBACK TextBoxProcedure(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* self = reinterpret_cast<SetupView*>(GetWindowLongPtrA(box, GWLP_USERDATA));
     if (message == WM_LBUTTONDOWN)
       self->Run(box == self->text1_ ? &SetupForm::Text1_Click : &SetupForm::Text4_Click);
@@ -150,9 +147,7 @@ class SetupView {
 
   LRESULT Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-      case WM_ERASEBKGND:
-        PaintBackground(reinterpret_cast<HDC>(wParam));
-        return 1;
+      case WM_ERASEBKGND: PaintBackground(reinterpret_cast<HDC>(wParam)); return 1;
       case WM_CTLCOLORSTATIC:
         for (const auto& [control, color] : colors_) {
           if (control != reinterpret_cast<HWND>(lParam)) continue;
@@ -213,10 +208,9 @@ class SetupView {
       info.bmiHeader.biPlanes = 1;
       info.bmiHeader.biBitCount = 32;
       info.bmiHeader.biCompression = BI_RGB;
-      SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(picture.width),
-                        static_cast<DWORD>(picture.height), 0, 0, 0,
-                        static_cast<UINT>(picture.height), picture.pixels.data(), &info,
-                        DIB_RGB_COLORS);
+      SetDIBitsToDevice(
+          dc, 0, 0, static_cast<DWORD>(picture.width), static_cast<DWORD>(picture.height), 0, 0, 0,
+          static_cast<UINT>(picture.height), picture.pixels.data(), &info, DIB_RGB_COLORS);
     }
     for (const Frame* frame : {&form_.Frame1, &form_.Frame2}) {
       const RECT panel = PlaceOf(frame->place, 0, 0);
@@ -225,17 +219,17 @@ class SetupView {
   }
 
   static RECT PlaceOf(const ControlPlace& place, int containerLeft, int containerTop) {
-    const int left = containerLeft + Pixels(place.left), top = containerTop + Pixels(place.top);
-    return {left, top, left + Pixels(place.width), top + Pixels(place.height)};
+    const int left = containerLeft + TwipsToPixels(place.left),
+              top = containerTop + TwipsToPixels(place.top);
+    return {left, top, left + TwipsToPixels(place.width), top + TwipsToPixels(place.height)};
   }
 
   HWND MakeControl(const char* className, const std::string& text, DWORD style, DWORD exStyle,
                    const RECT& place, int id) {
-    HWND control = CreateWindowExA(exStyle, className, text.c_str(), WS_CHILD | WS_VISIBLE | style,
-                                   place.left, place.top, place.right - place.left,
-                                   place.bottom - place.top, window_,
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                   GetModuleHandleA(nullptr), nullptr);
+    HWND control = CreateWindowExA(
+        exStyle, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, place.left, place.top,
+        place.right - place.left, place.bottom - place.top, window_,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr), nullptr);
     SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     return control;
   }
@@ -248,8 +242,8 @@ class SetupView {
   }
 
   void MakeFrame(const Frame& frame) {
-    HWND control = MakeControl("BUTTON", frame.caption, BS_GROUPBOX, 0,
-                               PlaceOf(frame.place, 0, 0), 0);
+    HWND control =
+        MakeControl("BUTTON", frame.caption, BS_GROUPBOX, 0, PlaceOf(frame.place, 0, 0), 0);
     colors_.emplace_back(control, frame.foreground);
   }
 
@@ -258,8 +252,8 @@ class SetupView {
         MakeControl("EDIT", textBox.text, WS_GROUP | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE,
                     PlaceOf(textBox.place, containerLeft, containerTop), 0);
     SetWindowLongPtrA(control, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    editProcedure_ = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
-        control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(TextBoxProcedure)));
+    editProcedure_ = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(TextBoxProcedure)));
     return control;
   }
 
@@ -281,8 +275,8 @@ class SetupView {
     INITCOMMONCONTROLSEX classes{sizeof(classes), ICC_WIN95_CLASSES};
     InitCommonControlsEx(&classes);
     HWND tip = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP,
-                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                               window_, nullptr, GetModuleHandleA(nullptr), nullptr);
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_,
+                               nullptr, GetModuleHandleA(nullptr), nullptr);
     if (tip == nullptr) return;
     SendMessageA(tip, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     TOOLINFOA tool{};

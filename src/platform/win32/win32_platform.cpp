@@ -103,9 +103,9 @@ class Win32Window final : public Window, private DrawObserver {
   }
 
   void Move(double left, double top, double width, double height) override {
-    left_ = ToPixels(left);
-    top_ = ToPixels(top);
-    const int w = std::max(0, ToPixels(width)), h = std::max(0, ToPixels(height));
+    left_ = TwipsToPixels(left);
+    top_ = TwipsToPixels(top);
+    const int w = std::max(0, TwipsToPixels(width)), h = std::max(0, TwipsToPixels(height));
     if (w != canvas_.Width() || h != canvas_.Height()) {
       canvas_ = Canvas(w, h, background_);
       canvas_.SetObserver(this);
@@ -176,10 +176,6 @@ class Win32Window final : public Window, private DrawObserver {
   }
 
  private:
-  static int ToPixels(double twips) {
-    return static_cast<int>(std::lround(twips / kTwipsPerPixel));
-  }
-
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     Win32Window* active = backend_.active;
     InputHandler* handler = active ? active->handler_ : nullptr;
