@@ -18,9 +18,8 @@ enum SettingsEntry : int {
   kSpare3 = 3,
   kResolutionFactor = 4,
   kFaders = 5,
-  kBodyColor = 7,       // colour pair of the current painter call
+  kBodyColor = 7,  // colour pair of the current painter call
   kHighlightColor = 8,
-  kUnsetColor = 9,      // never set; three strokes once took their colour from it
 };
 
 struct Process {

@@ -41,10 +41,10 @@ class InputHandler {
   virtual void Form_MouseMove(int /*button*/, int /*shift*/, float /*x*/, float /*y*/) {}
 };
 
+// Run windows have no border and no caption.
 struct WindowStyle {
   std::string title;
   Color background = Rgb(0, 0, 0);
-  bool borderless = true;
 };
 
 class Window {

@@ -11,7 +11,7 @@ constexpr double kMouseSlack = 2;  // pixels a mouse may drift between events
 
 BlankForm::BlankForm(Process& process)
     : process_(process),
-      window_(process.platform.CreateWindow(WindowStyle{"", Rgb(0, 0, 0), true}, this)),
+      window_(process.platform.CreateWindow(WindowStyle{"", Rgb(0, 0, 0)}, this)),
       rain_(process, window_->Surface()) {}
 
 void BlankForm::Form_Load(std::optional<long> steps) {

@@ -18,7 +18,7 @@ constexpr double kLabelWidth = 2130, kLabelHeight = 195;
 
 LoadUp::LoadUp(Process& process, const LoaderArt& art)
     : process_(process),
-      window_(process.platform.CreateWindow(WindowStyle{"Form1", Rgb(0, 0, 0), true}, nullptr)) {
+      window_(process.platform.CreateWindow(WindowStyle{"Form1", Rgb(0, 0, 0)}, nullptr)) {
   pictures_[0] = {&art.banner, 0, 0, kBannerWidth, kBannerHeight, false};
   for (size_t i = 0; i < art.frames.size(); ++i)
     pictures_[i + 1] = {&art.frames[i], 0, 0, kFrameWidth, kFrameHeight, false};
