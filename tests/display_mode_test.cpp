@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/decimal.h"
-#include "platform/sdl/screen_fit.h"
+#include "platform/screen_fit.h"
 
 namespace vortex {
 namespace {

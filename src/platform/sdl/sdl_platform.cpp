@@ -24,7 +24,7 @@
 #include "platform/fltk/setup_view.h"
 #include "platform/pace.h"
 #include "platform/sdl/key_codes.h"
-#include "platform/sdl/screen_fit.h"
+#include "platform/screen_fit.h"
 #include "platform/sdl/x11_windows.h"
 #include "settings/settings_file.h"
 
