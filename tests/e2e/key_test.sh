@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Input during the loader does nothing; once the rain runs, a modifier key alone ends
-# the run with status 0. On a wide screen the logical 800 x 600 is scaled to the full
-# height and centred, the margins black.
+# Input during the loader does nothing; once the rain runs, a click does nothing and a
+# modifier key alone ends the run with status 0. On a wide screen the logical
+# 800 x 600 is scaled to the full height and centred, the margins black.
 E2E_SIZE=${E2E_SIZE:-1280x720}
 source "$(dirname "$0")/lib.sh"
 
@@ -24,6 +24,11 @@ read -r sx sy sw sh < <(to_screen 0 0 800 600)
   fail "right margin not black"
 [ "$(channel_max "$E2E_TMP/rain.png" G "$sx" "$sy" "$sw" "$sh")" -ge 150 ] || fail "no rain"
 pass "the rain fills the height, centred, margins black"
+
+xdotool click 1 click 3
+sleep 0.5
+running "$run" || fail "a click without movement ended the run"
+pass "a click without movement does nothing"
 
 xdotool key shift
 wait_exit "$run" 3
