@@ -32,4 +32,37 @@ class VirtualClock {
   double nextFrame_ = kFrameSeconds;
 };
 
+// Paces one window against real time. Its virtual clock starts at the window's first
+// drawing operation; at each display frame the window sleeps until real time reaches
+// the virtual clock. Real time far past it (a stall, a slow frame) is forgiven, so
+// the rain does not race to catch up.
+class FramePacer {
+ public:
+  static constexpr double kMaxLag = 0.25;  // seconds
+
+  // Counts one drawing operation; `now()` gives real seconds and is read only on the
+  // first one. True when a display frame is due.
+  template <typename RealClock>
+  bool Tick(RealClock&& now) {
+    if (!started_) {
+      started_ = true;
+      realBase_ = now();
+    }
+    return clock_.Tick();
+  }
+
+  // At a frame, with the real time now: when to wake. A time not after `now` means
+  // there is nothing to wait for.
+  double WakeTime(double now) {
+    const double due = realBase_ + clock_.Seconds();
+    if (now - due > kMaxLag) realBase_ = now - clock_.Seconds();
+    return due;
+  }
+
+ private:
+  VirtualClock clock_;
+  bool started_ = false;
+  double realBase_ = 0;  // real time at virtual time 0
+};
+
 }  // namespace vortex

@@ -64,4 +64,27 @@ struct Stretch {
   }
 };
 
+// Where a window of the logical screen goes on the physical one.
+struct WindowPlacement {
+  int left = 0, top = 0, width = 1, height = 1;  // the window, physical pixels
+  int canvasLeft = 0, canvasTop = 0;             // the canvas's picture inside it
+  Stretch columns, rows;                         // canvas pixels over picture pixels
+};
+
+// A window at logical (left, top) of width x height: edges on the screen's border
+// reach the physical border, and the window is never smaller than one pixel.
+inline WindowPlacement PlaceWindow(const ScreenFit& fit, int left, int top, int width,
+                                   int height) {
+  WindowPlacement p;
+  p.left = fit.WindowEdgeX(left);
+  p.top = fit.WindowEdgeY(top);
+  p.width = std::max(p.left + 1, fit.WindowEdgeX(left + width)) - p.left;
+  p.height = std::max(p.top + 1, fit.WindowEdgeY(top + height)) - p.top;
+  p.canvasLeft = fit.PhysicalX(left) - p.left;
+  p.canvasTop = fit.PhysicalY(top) - p.top;
+  p.columns = {width, fit.PhysicalX(left + width) - fit.PhysicalX(left)};
+  p.rows = {height, fit.PhysicalY(top + height) - fit.PhysicalY(top)};
+  return p;
+}
+
 }  // namespace vortex

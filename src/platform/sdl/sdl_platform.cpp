@@ -31,9 +31,6 @@
 namespace vortex {
 namespace {
 
-// Real time this far past the virtual clock (a stall, a slow frame) is forgiven by
-// re-basing the clock, so the rain does not race to catch up.
-constexpr double kMaxLag = 0.25;
 // An event yield with nothing drawn since the last one is a busy wait (the loader's
 // frame delay): waiting this long for input keeps it from spinning a core.
 constexpr Uint32 kIdleWaitMilliseconds = 3;
@@ -134,20 +131,12 @@ class SdlWindow final : public Window, private DrawObserver {
       canvas_ = Canvas(w, h, background_);
       canvas_.SetObserver(this);
     }
-    const ScreenFit& fit = backend_.fit;
-    windowLeft_ = fit.WindowEdgeX(left_);
-    windowTop_ = fit.WindowEdgeY(top_);
-    const int right = std::max(windowLeft_ + 1, fit.WindowEdgeX(left_ + w));
-    const int bottom = std::max(windowTop_ + 1, fit.WindowEdgeY(top_ + h));
-    SDL_SetWindowPosition(window_, backend_.screen.x + windowLeft_, backend_.screen.y + windowTop_);
-    SDL_SetWindowSize(window_, right - windowLeft_, bottom - windowTop_);
-    canvasLeft_ = fit.PhysicalX(left_) - windowLeft_;
-    canvasTop_ = fit.PhysicalY(top_) - windowTop_;
-    columns_ = {w, fit.PhysicalX(left_ + w) - fit.PhysicalX(left_)};
-    rows_ = {h, fit.PhysicalY(top_ + h) - fit.PhysicalY(top_)};
-    columnSource_.resize(static_cast<size_t>(std::max(0, columns_.dest)));
-    for (int x = 0; x < columns_.dest; ++x)
-      columnSource_[static_cast<size_t>(x)] = columns_.SourceOf(x);
+    place_ = PlaceWindow(backend_.fit, left_, top_, w, h);
+    SDL_SetWindowPosition(window_, backend_.screen.x + place_.left, backend_.screen.y + place_.top);
+    SDL_SetWindowSize(window_, place_.width, place_.height);
+    columnSource_.resize(static_cast<size_t>(std::max(0, place_.columns.dest)));
+    for (int x = 0; x < place_.columns.dest; ++x)
+      columnSource_[static_cast<size_t>(x)] = place_.columns.SourceOf(x);
     repaint_ = true;
   }
 
@@ -184,8 +173,8 @@ class SdlWindow final : public Window, private DrawObserver {
   float CanvasY(float screenY) const {
     return backend_.fit.LogicalY(screenY) - static_cast<float>(top_);
   }
-  int WindowLeft() const { return windowLeft_; }
-  int WindowTop() const { return windowTop_; }
+  int WindowLeft() const { return place_.left; }
+  int WindowTop() const { return place_.top; }
 
   // Puts what changed since the last time on screen; all of the canvas after a
   // move, a show or an exposure.
@@ -224,10 +213,10 @@ class SdlWindow final : public Window, private DrawObserver {
   SDL_Rect Copy(const PixelRect& rect, SDL_Surface* surface) {
     if (canvas_.Width() == 0 || canvas_.Height() == 0) return {};
     // Clipped to the surface too, in case the window did not get the size it asked for.
-    const int x0 = std::max(columns_.First(rect.left), -canvasLeft_);
-    const int x1 = std::min(columns_.First(rect.right), surface->w - canvasLeft_);
-    const int y0 = std::max(rows_.First(rect.top), -canvasTop_);
-    const int y1 = std::min(rows_.First(rect.bottom), surface->h - canvasTop_);
+    const int x0 = std::max(place_.columns.First(rect.left), -place_.canvasLeft);
+    const int x1 = std::min(place_.columns.First(rect.right), surface->w - place_.canvasLeft);
+    const int y0 = std::max(place_.rows.First(rect.top), -place_.canvasTop);
+    const int y1 = std::min(place_.rows.First(rect.bottom), surface->h - place_.canvasTop);
     if (x0 >= x1 || y0 >= y1) return {};
     const Uint32 format = surface->format->format;
     // 0x00RRGGBB is SDL's RGB888, the usual 24-bit X visual: written in place. Any
@@ -238,10 +227,10 @@ class SdlWindow final : public Window, private DrawObserver {
     row.resize(static_cast<size_t>(x1 - x0));
     const Color* pixels = canvas_.Pixels().data();
     for (int y = y0; y < y1; ++y) {
-      const Color* source = pixels + static_cast<size_t>(rows_.SourceOf(y)) * canvas_.Width();
+      const Color* source = pixels + static_cast<size_t>(place_.rows.SourceOf(y)) * canvas_.Width();
       auto* target = static_cast<Uint8*>(surface->pixels) +
-                     static_cast<ptrdiff_t>(canvasTop_ + y) * surface->pitch +
-                     static_cast<ptrdiff_t>(canvasLeft_ + x0) * surface->format->BytesPerPixel;
+                     static_cast<ptrdiff_t>(place_.canvasTop + y) * surface->pitch +
+                     static_cast<ptrdiff_t>(place_.canvasLeft + x0) * surface->format->BytesPerPixel;
       Uint32* out = direct ? reinterpret_cast<Uint32*>(target) : row.data();
       for (int x = x0; x < x1; ++x)
         out[x - x0] = source[columnSource_[static_cast<size_t>(x)]] | alpha;
@@ -250,7 +239,7 @@ class SdlWindow final : public Window, private DrawObserver {
                           static_cast<int>(row.size() * sizeof(Uint32)), format, target,
                           surface->pitch);
     }
-    return {canvasLeft_ + x0, canvasTop_ + y0, x1 - x0, y1 - y0};
+    return {place_.canvasLeft + x0, place_.canvasTop + y0, x1 - x0, y1 - y0};
   }
 
   // Each drawing operation costs its share of virtual time; when a frame is due the
@@ -258,19 +247,11 @@ class SdlWindow final : public Window, private DrawObserver {
   // user out) and the process sleeps until real time reaches the virtual clock.
   void AfterDraw() override {
     backend_.drewSinceYield = true;
-    if (!paced_) {
-      paced_ = true;
-      realBase_ = Now();
-    }
-    if (!clock_.Tick()) return;
+    if (!pacer_.Tick(Now)) return;
     backend_.PresentAll();
     backend_.RunPendingEvents();
-    const double due = realBase_ + clock_.Seconds();
     const double now = Now();
-    if (now - due > kMaxLag)
-      realBase_ = now - clock_.Seconds();
-    else if (due > now)
-      SleepUntil(due);
+    if (const double wake = pacer_.WakeTime(now); wake > now) SleepUntil(wake);
     backend_.CheckSignal();
   }
 
@@ -283,13 +264,9 @@ class SdlWindow final : public Window, private DrawObserver {
   bool shown_ = false, repaint_ = true;
   int left_ = 0, top_ = 0;  // logical pixels
   // Physical pixels: the window on the screen, and the canvas's picture in the window.
-  int windowLeft_ = 0, windowTop_ = 0;
-  int canvasLeft_ = 0, canvasTop_ = 0;
-  Stretch columns_, rows_;
-  std::vector<int> columnSource_;  // columns_.SourceOf for each picture column
-  VirtualClock clock_;
-  bool paced_ = false;
-  double realBase_ = 0;  // real time at virtual time 0
+  WindowPlacement place_;
+  std::vector<int> columnSource_;  // place_.columns.SourceOf for each picture column
+  FramePacer pacer_;
 };
 
 void SdlBackend::OpenDisplay() {

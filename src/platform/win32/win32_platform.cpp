@@ -23,9 +23,6 @@
 namespace vortex {
 namespace {
 
-// Real time this far past the virtual clock (a stall, a slow frame) is forgiven by
-// re-basing the clock, so the rain does not race to catch up.
-constexpr double kMaxLag = 0.25;
 // An event yield with nothing drawn since the last one is a busy wait (the loader's
 // frame delay): waiting this long for input keeps it from spinning a core.
 constexpr DWORD kIdleWaitMilliseconds = 3;
@@ -110,17 +107,9 @@ class Win32Window final : public Window, private DrawObserver {
       canvas_ = Canvas(w, h, background_);
       canvas_.SetObserver(this);
     }
-    const ScreenFit& fit = backend_.fit;
-    windowLeft_ = fit.WindowEdgeX(left_);
-    windowTop_ = fit.WindowEdgeY(top_);
-    const int right = std::max(windowLeft_ + 1, fit.WindowEdgeX(left_ + w));
-    const int bottom = std::max(windowTop_ + 1, fit.WindowEdgeY(top_ + h));
-    SetWindowPos(window_, nullptr, windowLeft_, windowTop_, right - windowLeft_,
-                 bottom - windowTop_, SWP_NOZORDER | SWP_NOACTIVATE);
-    canvasLeft_ = fit.PhysicalX(left_) - windowLeft_;
-    canvasTop_ = fit.PhysicalY(top_) - windowTop_;
-    columns_ = {w, fit.PhysicalX(left_ + w) - fit.PhysicalX(left_)};
-    rows_ = {h, fit.PhysicalY(top_ + h) - fit.PhysicalY(top_)};
+    place_ = PlaceWindow(backend_.fit, left_, top_, w, h);
+    SetWindowPos(window_, nullptr, place_.left, place_.top, place_.width, place_.height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
     repaint_ = true;
   }
 
@@ -188,8 +177,8 @@ class Win32Window final : public Window, private DrawObserver {
       case WM_MOUSEMOVE:
         if (handler) {
           // The message may come from another of our windows; go through the screen.
-          const float x = static_cast<float>(static_cast<short>(LOWORD(lParam)) + windowLeft_);
-          const float y = static_cast<float>(static_cast<short>(HIWORD(lParam)) + windowTop_);
+          const float x = static_cast<float>(static_cast<short>(LOWORD(lParam)) + place_.left);
+          const float y = static_cast<float>(static_cast<short>(HIWORD(lParam)) + place_.top);
           handler->Form_MouseMove(ButtonState(wParam), ShiftState(), active->CanvasX(x),
                                   active->CanvasY(y));
         }
@@ -222,8 +211,8 @@ class Win32Window final : public Window, private DrawObserver {
   void PaintAll(HDC dc) {
     RECT client;
     GetClientRect(window_, &client);
-    ExcludeClipRect(dc, canvasLeft_, canvasTop_, canvasLeft_ + columns_.dest,
-                    canvasTop_ + rows_.dest);
+    ExcludeClipRect(dc, place_.canvasLeft, place_.canvasTop, place_.canvasLeft + place_.columns.dest,
+                    place_.canvasTop + place_.rows.dest);
     HBRUSH brush = CreateSolidBrush(ColorRefOf(background_));
     FillRect(dc, &client, brush);
     DeleteObject(brush);
@@ -237,8 +226,8 @@ class Win32Window final : public Window, private DrawObserver {
   // of its y coordinate cannot differ.
   void Copy(HDC dc, const PixelRect& rect) {
     if (rect.Empty()) return;
-    const int x0 = columns_.First(rect.left), x1 = columns_.First(rect.right);
-    const int y0 = rows_.First(rect.top), y1 = rows_.First(rect.bottom);
+    const int x0 = place_.columns.First(rect.left), x1 = place_.columns.First(rect.right);
+    const int y0 = place_.rows.First(rect.top), y1 = place_.rows.First(rect.bottom);
     if (x0 >= x1 || y0 >= y1) return;
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
@@ -249,15 +238,15 @@ class Win32Window final : public Window, private DrawObserver {
     info.bmiHeader.biCompression = BI_RGB;
     const Color* rows =
         canvas_.Pixels().data() + static_cast<size_t>(rect.top) * canvas_.Width();
-    if (columns_.source == columns_.dest && rows_.source == rows_.dest) {
-      SetDIBitsToDevice(dc, canvasLeft_ + rect.left, canvasTop_ + rect.top,
+    if (place_.columns.source == place_.columns.dest && place_.rows.source == place_.rows.dest) {
+      SetDIBitsToDevice(dc, place_.canvasLeft + rect.left, place_.canvasTop + rect.top,
                         static_cast<DWORD>(rect.Width()), static_cast<DWORD>(rect.Height()),
                         rect.left, 0, 0, static_cast<UINT>(rect.Height()), rows, &info,
                         DIB_RGB_COLORS);
     } else {
       // Whole pixels, as Stretch maps them: no blending of neighbours.
       SetStretchBltMode(dc, COLORONCOLOR);
-      StretchDIBits(dc, canvasLeft_ + x0, canvasTop_ + y0, x1 - x0, y1 - y0, rect.left, 0,
+      StretchDIBits(dc, place_.canvasLeft + x0, place_.canvasTop + y0, x1 - x0, y1 - y0, rect.left, 0,
                     rect.Width(), rect.Height(), rows, &info, DIB_RGB_COLORS, SRCCOPY);
     }
   }
@@ -267,19 +256,11 @@ class Win32Window final : public Window, private DrawObserver {
   // user out) and the process sleeps until real time reaches the virtual clock.
   void AfterDraw() override {
     backend_.drewSinceYield = true;
-    if (!paced_) {
-      paced_ = true;
-      realBase_ = backend_.Now();
-    }
-    if (!clock_.Tick()) return;
+    if (!pacer_.Tick([this] { return backend_.Now(); })) return;
     backend_.PresentAll();
     backend_.RunPendingMessages();
-    const double due = realBase_ + clock_.Seconds();
     const double now = backend_.Now();
-    if (now - due > kMaxLag)
-      realBase_ = now - clock_.Seconds();
-    else if (due > now)
-      backend_.SleepUntil(due);
+    if (const double wake = pacer_.WakeTime(now); wake > now) backend_.SleepUntil(wake);
   }
 
   Win32Backend& backend_;
@@ -291,12 +272,8 @@ class Win32Window final : public Window, private DrawObserver {
   bool shown_ = false, repaint_ = true;
   int left_ = 0, top_ = 0;  // logical pixels
   // Physical pixels: the window on the screen, and the canvas's picture in the window.
-  int windowLeft_ = 0, windowTop_ = 0;
-  int canvasLeft_ = 0, canvasTop_ = 0;
-  Stretch columns_, rows_;
-  VirtualClock clock_;
-  bool paced_ = false;
-  double realBase_ = 0;  // real time at virtual time 0
+  WindowPlacement place_;
+  FramePacer pacer_;
 };
 
 void Win32Backend::OpenDisplay() {
