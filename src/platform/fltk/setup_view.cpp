@@ -1,4 +1,4 @@
-#include "platform/fltk/setup_view.h"
+#include "platform/setup_view.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>

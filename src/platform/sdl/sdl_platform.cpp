@@ -21,7 +21,7 @@
 #include "core/variant.h"
 #include "main/embedded_assets.h"
 #include "platform/display_mode.h"
-#include "platform/fltk/setup_view.h"
+#include "platform/setup_view.h"
 #include "platform/pace.h"
 #include "platform/sdl/key_codes.h"
 #include "platform/screen_fit.h"

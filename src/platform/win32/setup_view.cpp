@@ -1,4 +1,4 @@
-#include "platform/win32/setup_view.h"
+#include "platform/setup_view.h"
 
 #include <cmath>
 #include <string>

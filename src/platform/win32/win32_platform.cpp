@@ -13,7 +13,7 @@
 #include "platform/display_mode.h"
 #include "platform/pace.h"
 #include "platform/screen_fit.h"
-#include "platform/win32/setup_view.h"
+#include "platform/setup_view.h"
 #include "platform/win32/win32_api.h"
 #include "settings/settings_file.h"
 

@@ -1,6 +1,7 @@
-// The FLTK view of the settings dialog: one widget per control of SetupForm, placed at
+// The settings dialog's view: one toolkit widget per control of SetupForm, placed at
 // the control's twips / 15, over the background picture. Widgets and controls are
 // synchronised around every handler call; all settings logic stays in the form.
+// Each desktop backend links one implementation: FLTK on Linux, Win32 on Windows.
 #pragma once
 
 namespace vortex {
