@@ -7,7 +7,7 @@
 
 #include "core/process.h"
 #include "core/variant.h"
-#include "platform/canvas.h"
+#include "canvas/canvas.h"
 
 namespace vortex {
 

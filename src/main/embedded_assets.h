@@ -1,7 +1,7 @@
 // The pictures built into every executable, decoded at build time from assets/.
 #pragma once
 
-#include "platform/bitmap.h"
+#include "canvas/bitmap.h"
 #include "windows/load_up.h"
 
 namespace vortex {

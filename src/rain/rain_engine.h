@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "core/process.h"
-#include "platform/canvas.h"
+#include "canvas/canvas.h"
 #include "rain/rain_state.h"
 
 namespace vortex {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/canvas.h"
+#include "canvas/canvas.h"
 
 namespace vortex {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/process.h"
-#include "platform/canvas.h"
+#include "canvas/canvas.h"
 
 namespace vortex {
 

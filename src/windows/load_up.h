@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "core/process.h"
-#include "platform/bitmap.h"
+#include "canvas/bitmap.h"
 #include "platform/platform.h"
 
 namespace vortex {

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/bitmap.h"
+#include "canvas/bitmap.h"
 #include "settings/setup_form.h"
 
 // Last: it brings in Xlib and its macros (None, Status, ...), which our headers need not see.

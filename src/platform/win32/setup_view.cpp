@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/bitmap.h"
+#include "canvas/bitmap.h"
 #include "settings/setup_form.h"
 #include "platform/win32/win32_api.h"
 
