@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -58,7 +59,22 @@ class Window {
   virtual void SetTitle(const std::string& title) = 0;
   virtual std::string Title() const = 0;
   virtual Canvas& Surface() = 0;
+  // Another window now covers this one for the rest of the run: it is hidden and its
+  // pixels freed. It stays loaded (its form still owns it).
+  virtual void Release() = 0;
 };
+
+// What a monitor other than the primary shows once the rain starts. The platform
+// steps it whenever the virtual clock of its window falls behind real time, so every
+// monitor keeps the designed pace however many there are.
+class MonitorContent {
+ public:
+  virtual ~MonitorContent() = default;
+  virtual void Step() = 0;
+};
+// Makes the content of one other monitor, drawing on `window` (which covers it).
+using MonitorContentFactory =
+    std::function<std::unique_ptr<MonitorContent>(Window& window, int monitor)>;
 
 class Platform {
  public:
@@ -73,6 +89,25 @@ class Platform {
   // A new, hidden top-level window whose input goes to `handler` (may be null).
   virtual std::unique_ptr<Window> CreateWindow(const WindowStyle& style,
                                                InputHandler* handler) = 0;
+
+  // Several monitors: the forms' windows lie on the primary one. These cover every
+  // other monitor with a black, topmost window of its own, hidden cursor included,
+  // kept in step with monitors coming and going during the run; once FillOtherMonitors
+  // is called, each of those windows shows what `factory` makes for it. A platform
+  // with one screen has nothing to cover.
+  virtual void CoverOtherMonitors() {}
+  virtual void FillOtherMonitors(MonitorContentFactory /*factory*/) {}
+
+  // Hosted mode: a window of another program (a screen-saver daemon) to draw into,
+  // with a canvas of width x height pixels fitted into it, centred, black around it.
+  // Nothing is ever done to the window but drawing: every window operation is a
+  // no-op. `nativeId` 0 means the desktop's (virtual) root window. Null when this
+  // platform cannot adopt windows; a window that does not exist ends the process
+  // with a one-line message and status 1.
+  virtual std::unique_ptr<Window> AdoptWindow(unsigned long /*nativeId*/, int /*width*/,
+                                              int /*height*/) {
+    return nullptr;
+  }
 
   // ShowCursor semantics: moves the display count by one and returns the new count;
   // the cursor is shown while the count is 0 or more.

@@ -56,36 +56,42 @@ void RainEngine::PlaceStreams() {
 }
 
 void RainEngine::GoScr(std::optional<long> steps) {
-  Platform& platform = process_.platform;
-  const auto file = platform.SettingsFile();
-  platform.Randomize(platform.Timer());
+  Start();
+  for (long done = 0; !steps || done < *steps; ++done) GuardedStep();
+}
 
-  bool trapUsed = false;
+void RainEngine::Start() {
+  Platform& platform = process_.platform;
+  platform.Randomize(platform.Timer());
+  trapUsed_ = false;
   try {
-    state_.settings = ReadSettingsFields(file);
+    state_.settings = ReadSettingsFields(platform.SettingsFile());
   } catch (const VortexError&) {
-    trapUsed = true;
-    state_.settings = RecoverSettings(file);
+    trapUsed_ = true;
+    state_.settings = RecoverSettings(platform.SettingsFile());
   }
   PlaceStreams();
+}
 
-  long done = 0;
-  for (;;) {
-    try {
-      while (!steps || done < *steps) {
-        ++done;
-        Step();
-      }
-      return;
-    } catch (const VortexError&) {
-      // A setting that is no number fails where it is first used. The first failure
-      // rewrites the defaults and starts the streams again; the grid, the faders and
-      // the step count carry on.
-      if (trapUsed) throw;
-      trapUsed = true;
-      state_.settings = RecoverSettings(file);
-      PlaceStreams();
-    }
+void RainEngine::Start(const SettingsFields& settings) {
+  Platform& platform = process_.platform;
+  platform.Randomize(platform.Timer());
+  trapUsed_ = true;
+  state_.settings = settings;
+  PlaceStreams();
+}
+
+void RainEngine::GuardedStep() {
+  try {
+    Step();
+  } catch (const VortexError&) {
+    // A setting that is no number fails where it is first used. The first failure
+    // rewrites the defaults and starts the streams again; the grid, the faders and
+    // the step count carry on.
+    if (trapUsed_) throw;
+    trapUsed_ = true;
+    state_.settings = RecoverSettings(process_.platform.SettingsFile());
+    PlaceStreams();
   }
 }
 

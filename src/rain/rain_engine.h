@@ -20,6 +20,15 @@ class RainEngine {
   // reads them and places the streams again; a second one passes to the caller.
   void GoScr(std::optional<long> steps = std::nullopt);
 
+  // GoScr's start-up: seeds the random numbers, reads the settings (with the recovery)
+  // and places the streams.
+  void Start();
+  // The start-up with settings given rather than read: the file is never touched, and
+  // a failure in a step is not recovered but passed on.
+  void Start(const SettingsFields& settings);
+  // One step inside GoScr's recovery trap.
+  void GuardedStep();
+
   // One step of the loop.
   void Step();
   // Places the six stream heads at their starting rows in random columns.
@@ -45,6 +54,7 @@ class RainEngine {
   Process& process_;
   Canvas& canvas_;
   RainState state_;
+  bool trapUsed_ = false;  // the recovery runs once; a second failure passes on
 };
 
 }  // namespace vortex

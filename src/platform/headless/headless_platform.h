@@ -106,6 +106,10 @@ class HeadlessWindow : public Window, private DrawObserver {
   void SetTitle(const std::string& title) override { title_ = title; }
   std::string Title() const override { return title_; }
   Canvas& Surface() override { return canvas_; }
+  void Release() override {
+    visible_ = false;
+    canvas_ = Canvas(0, 0, background_);
+  }
 
   bool Visible() const { return visible_; }
   bool Topmost() const { return topmost_; }

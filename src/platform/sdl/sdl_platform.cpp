@@ -162,6 +162,11 @@ class SdlWindow final : public Window, private DrawObserver {
   }
   std::string Title() const override { return title_; }
   Canvas& Surface() override { return canvas_; }
+  void Release() override {
+    SDL_HideWindow(window_);
+    shown_ = false;
+    canvas_ = Canvas(0, 0, background_);
+  }
 
   Uint32 Id() const { return SDL_GetWindowID(window_); }
   InputHandler* Handler() const { return handler_; }

@@ -133,6 +133,11 @@ class Win32Window final : public Window, private DrawObserver {
   }
   std::string Title() const override { return title_; }
   Canvas& Surface() override { return canvas_; }
+  void Release() override {
+    ShowWindow(window_, SW_HIDE);
+    shown_ = false;
+    canvas_ = Canvas(0, 0, background_);
+  }
 
   // Puts what changed since the last time on screen; all of the window after a move
   // or a show.
