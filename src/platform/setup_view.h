@@ -4,6 +4,8 @@
 // Each desktop backend links one implementation: FLTK on Linux, Win32 on Windows.
 #pragma once
 
+#include <cstdint>
+
 namespace vortex {
 
 class SetupForm;
@@ -13,6 +15,8 @@ struct Bitmap;
 // until the window is closed with its close box, which saves nothing. Done ends the
 // process from inside, through the form. `background` is drawn unscaled from the
 // top-left corner and cut off at the client area; it must outlive the call.
-void RunSetupDialog(SetupForm& form, const Bitmap& background);
+// `owner` is the native window the desktop asked the dialog to belong to (the
+// Control Panel's, on Windows), 0 for none.
+void RunSetupDialog(SetupForm& form, const Bitmap& background, std::uintptr_t owner = 0);
 
 }  // namespace vortex

@@ -313,7 +313,7 @@ class SetupView {
 
 }  // namespace
 
-void RunSetupDialog(SetupForm& form, const Bitmap& background) {
+void RunSetupDialog(SetupForm& form, const Bitmap& background, std::uintptr_t /*owner*/) {
   Fl_Tooltip::font(kFont);
   Fl_Tooltip::size(kFontSize);
   fl_message_title_default(SetupForm::kCaption);

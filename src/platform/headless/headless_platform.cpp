@@ -18,6 +18,16 @@ std::unique_ptr<Window> HeadlessPlatform::CreateWindow(const WindowStyle& style,
   return std::make_unique<HeadlessWindow>(*this, style, handler);
 }
 
+std::unique_ptr<Window> HeadlessPlatform::AdoptWindow(unsigned long nativeId, int width,
+                                                      int height) {
+  auto window = std::make_unique<HeadlessWindow>(*this, WindowStyle{}, nullptr);
+  window->adoptedId_ = nativeId;
+  window->visible_ = true;
+  window->canvas_ = Canvas(std::max(0, width), std::max(0, height), window->background_);
+  window->canvas_.SetObserver(window.get());
+  return window;
+}
+
 int HeadlessPlatform::ShowCursor(bool show) { return cursorCount_ += show ? 1 : -1; }
 
 bool HeadlessPlatform::FindWindowByTitle(const std::string& title) {
@@ -88,6 +98,7 @@ HeadlessWindow::~HeadlessWindow() {
 }
 
 void HeadlessWindow::Move(double left, double top, double width, double height) {
+  if (adoptedId_ != 0) return;
   left_ = left;
   top_ = top;
   width_ = width;
@@ -100,6 +111,7 @@ void HeadlessWindow::Move(double left, double top, double width, double height) 
 }
 
 void HeadlessWindow::Show() {
+  if (adoptedId_ != 0) return;
   visible_ = true;
   platform_.focus_ = this;
 }

@@ -33,6 +33,9 @@ class HeadlessPlatform : public Platform {
   int ScreenHeightPixels() const override { return screenHeight_; }
   std::unique_ptr<Window> CreateWindow(const WindowStyle& style,
                                        InputHandler* handler) override;
+  // A window of width x height standing for the host's; its window operations do
+  // nothing, as on a real desktop.
+  std::unique_ptr<Window> AdoptWindow(unsigned long nativeId, int width, int height) override;
   int ShowCursor(bool show) override;
   bool FindWindowByTitle(const std::string& title) override;
   bool PrevInstance() override { return prevInstance_; }
@@ -101,9 +104,11 @@ class HeadlessWindow : public Window, private DrawObserver {
   ~HeadlessWindow() override;
 
   void Move(double left, double top, double width, double height) override;
-  void SetTopmost() override { topmost_ = true; }
+  void SetTopmost() override { topmost_ = adoptedId_ == 0; }
   void Show() override;
-  void SetTitle(const std::string& title) override { title_ = title; }
+  void SetTitle(const std::string& title) override {
+    if (adoptedId_ == 0) title_ = title;
+  }
   std::string Title() const override { return title_; }
   Canvas& Surface() override { return canvas_; }
   void Release() override {
@@ -119,8 +124,11 @@ class HeadlessWindow : public Window, private DrawObserver {
   double Width() const { return width_; }
   double Height() const { return height_; }
   InputHandler* Handler() const { return handler_; }
+  // The host's window id when adopted, else 0.
+  unsigned long AdoptedId() const { return adoptedId_; }
 
  private:
+  friend class HeadlessPlatform;
   void AfterDraw() override { ++platform_.drawOperations_; }
 
   HeadlessPlatform& platform_;
@@ -130,6 +138,7 @@ class HeadlessWindow : public Window, private DrawObserver {
   Canvas canvas_;
   bool visible_ = false, topmost_ = false;
   double left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+  unsigned long adoptedId_ = 0;
 };
 
 }  // namespace vortex

@@ -345,7 +345,7 @@ class SetupView {
 
 }  // namespace
 
-void RunSetupDialog(SetupForm& form, const Bitmap& background) {
+void RunSetupDialog(SetupForm& form, const Bitmap& background, std::uintptr_t /*owner*/) {
   SetupView view(form, background);
   view.Show();
 }

@@ -14,6 +14,7 @@
 #include "platform/pace.h"
 #include "platform/screen_fit.h"
 #include "platform/setup_view.h"
+#include "platform/win32/settings_location.h"
 #include "platform/win32/win32_api.h"
 #include "settings/settings_file.h"
 
@@ -305,7 +306,7 @@ void Win32Backend::OpenDisplay() {
   if (screenWidth <= 0 || screenHeight <= 0) Fail("cannot read the screen size", 1);
   // The run shows the display mode of its ResolutionFactor, scaled to the screen.
   Variant speed, spare2, spare3, factor, faders;
-  ReadSettings(DefaultSettingsFile(), speed, spare2, spare3, factor, faders);
+  ReadSettings(WindowsSettingsFile(), speed, spare2, spare3, factor, faders);
   const auto mode = factor.IsNumber() ? DisplayModeFor(factor.Number()) : std::nullopt;
   logicalWidth = mode ? mode->first : screenWidth;
   logicalHeight = mode ? mode->second : screenHeight;
@@ -407,10 +408,10 @@ void Win32Platform::DoEvents() {
   backend.drewSinceYield = false;
 }
 
-std::filesystem::path Win32Platform::SettingsFile() const { return DefaultSettingsFile(); }
+std::filesystem::path Win32Platform::SettingsFile() const { return WindowsSettingsFile(); }
 
 void Win32Platform::ShowSetupForm(SetupForm& form) {
-  RunSetupDialog(form, EmbeddedDialogBackground());
+  RunSetupDialog(form, EmbeddedDialogBackground(), dialogOwner_);
 }
 
 void Win32Platform::EndProcessNow(int status) {

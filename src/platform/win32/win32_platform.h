@@ -15,6 +15,7 @@
 // Compiles without windows.h: the backend's state lives in the .cpp.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/platform.h"
@@ -40,12 +41,15 @@ class Win32Platform final : public Platform {
   void DoEvents() override;
   std::filesystem::path SettingsFile() const override;
   void ShowSetupForm(SetupForm& form) override;
+  // The window the desktop's "/c:HWND" names: the dialog belongs to it.
+  void SetDialogOwner(std::uintptr_t owner) { dialogOwner_ = owner; }
 
  protected:
   void EndProcessNow(int status) override;
 
  private:
   std::unique_ptr<Win32Backend> backend_;
+  std::uintptr_t dialogOwner_ = 0;
 };
 
 }  // namespace vortex
