@@ -69,6 +69,10 @@ class Canvas {
 
   // The rectangles changed since the last call, merged; empties the list.
   std::vector<PixelRect> TakeDirty();
+  // The same list in place, for a presenter that allocates nothing per frame; it
+  // stays until ClearDirty.
+  const std::vector<PixelRect>& Dirty() const { return dirty_; }
+  void ClearDirty() { dirty_.clear(); }
 
   void SetObserver(DrawObserver* observer) { observer_ = observer; }
 

@@ -51,6 +51,8 @@ class FramePacer {
     return clock_.Tick();
   }
 
+  bool Started() const { return started_; }
+
   // At a frame, with the real time now: when to wake. A time not after `now` means
   // there is nothing to wait for.
   double WakeTime(double now) {

@@ -38,8 +38,11 @@ class InputHandler {
   virtual ~InputHandler() = default;
   // keyCode is the Windows virtual-key code; shift holds 1 Shift, 2 Ctrl, 4 Alt.
   virtual void Form_KeyDown(int /*keyCode*/, int /*shift*/) {}
-  // x, y in pixels of the window's canvas.
+  // x, y: where the pointer is, in pixels from the window's top-left corner. The
+  // pixels are the monitor's own, even where the canvas is scaled to fit it.
   virtual void Form_MouseMove(int /*button*/, int /*shift*/, float /*x*/, float /*y*/) {}
+  // Another program took the foreground (a notification that steals the focus, say).
+  virtual void Form_Deactivate() {}
 };
 
 // Run windows have no border and no caption.

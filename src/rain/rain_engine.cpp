@@ -23,15 +23,25 @@ int CellIndex(int coordinate) {
   return static_cast<int>(std::lround(static_cast<double>(coordinate) / kCell));
 }
 
+double RainEngine::Rnd() { return ownRandom_ ? ownRandom_->Next() : process_.platform.Rnd(); }
+
+void RainEngine::Seed() {
+  Platform& platform = process_.platform;
+  if (ownRandom_)
+    ownRandom_->Seed(platform.Timer() + seedOffset_);
+  else
+    platform.Randomize(platform.Timer());
+}
+
 int RainEngine::RandomBetween(int low, int high) {
-  return static_cast<int>(process_.platform.Rnd() * (high - low + 1)) + low;
+  return static_cast<int>(Rnd() * (high - low + 1)) + low;
 }
 
 int RainEngine::RandomColumnX() {
   // Draws 0-629 until it hits a multiple of 13, which is uniform over columns 0-48.
   int x;
   do {
-    x = static_cast<int>(process_.platform.Rnd() * 630);
+    x = static_cast<int>(Rnd() * 630);
   } while (x % kCell != 0);
   return x;
 }
@@ -62,7 +72,7 @@ void RainEngine::GoScr(std::optional<long> steps) {
 
 void RainEngine::Start() {
   Platform& platform = process_.platform;
-  platform.Randomize(platform.Timer());
+  Seed();
   trapUsed_ = false;
   try {
     state_.settings = ReadSettingsFields(platform.SettingsFile());
@@ -74,8 +84,7 @@ void RainEngine::Start() {
 }
 
 void RainEngine::Start(const SettingsFields& settings) {
-  Platform& platform = process_.platform;
-  platform.Randomize(platform.Timer());
+  Seed();
   trapUsed_ = true;
   state_.settings = settings;
   PlaceStreams();
@@ -146,7 +155,7 @@ void RainEngine::Flicker() {
   for (int attempt = 0; attempt < kFlickerTries; ++attempt) {
     const int x = RandomColumnX();
     UpdateFlickerRows();
-    const int row = static_cast<int>(process_.platform.Rnd() * state_.FlickerRows);
+    const int row = static_cast<int>(Rnd() * state_.FlickerRows);
     if (state_.GlyphGrid[CellIndex(x)][row] == 2) {
       Paint(glyph, x, kCell * row, kTrailShade);
       return;

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/process.h"
+#include "core/random_numbers.h"
 #include "canvas/canvas.h"
 #include "rain/rain_state.h"
 
@@ -14,6 +15,13 @@ namespace vortex {
 class RainEngine {
  public:
   RainEngine(Process& process, Canvas& canvas) : process_(process), canvas_(canvas) {}
+
+  // Random numbers of the engine's own instead of the platform's, seeded at Start
+  // from the clock plus `seedOffset`: another monitor's rain falls differently.
+  void UseOwnRandomNumbers(RandomNumbers& random, double seedOffset) {
+    ownRandom_ = &random;
+    seedOffset_ = seedOffset;
+  }
 
   // Start-up, then steps without end (or `steps` of them, for the offline renderer).
   // The first VortexError, at start-up or in a step, rewrites the default settings,
@@ -42,6 +50,8 @@ class RainEngine {
   static constexpr int kFlickerTries = 5000;
 
  private:
+  double Rnd();
+  void Seed();
   int RandomBetween(int low, int high);
   int RandomColumnX();
   void Paint(int glyph, int x, int y, int shade);
@@ -55,6 +65,8 @@ class RainEngine {
   Canvas& canvas_;
   RainState state_;
   bool trapUsed_ = false;  // the recovery runs once; a second failure passes on
+  RandomNumbers* ownRandom_ = nullptr;
+  double seedOffset_ = 0;
 };
 
 }  // namespace vortex

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "startup/scrnsave.h"
+#include "windows/monitor_rain.h"
 
 namespace vortex {
 namespace {
@@ -14,7 +15,7 @@ BlankForm::BlankForm(Process& process)
       window_(process.platform.CreateWindow(WindowStyle{"", Rgb(0, 0, 0)}, this)),
       rain_(process, window_->Surface()) {}
 
-void BlankForm::Form_Load(std::optional<long> steps) {
+void BlankForm::Form_Load(std::optional<long> steps, Window* covered) {
   Platform& platform = process_.platform;
   window_->Move(0, 0, platform.ScreenWidthTwips(), platform.ScreenHeightTwips());
   window_->SetTopmost();
@@ -22,10 +23,16 @@ void BlankForm::Form_Load(std::optional<long> steps) {
   // Shown inside its own load: the load never returns, so showing it afterwards
   // would never happen.
   window_->Show();
+  if (covered) covered->Release();
+  platform.FillOtherMonitors([this](Window& window, int monitor) {
+    return std::make_unique<MonitorRain>(process_, window, monitor);
+  });
   GoScr(steps);
 }
 
 void BlankForm::Form_KeyDown(int, int) { EndSaver(process_.platform); }
+
+void BlankForm::Form_Deactivate() { EndSaver(process_.platform); }
 
 void BlankForm::Form_MouseMove(int, int, float x, float y) {
   if (LastX.IsEmpty() || LastY.IsEmpty()) {

@@ -18,10 +18,14 @@ class BlankForm : public InputHandler {
   explicit BlankForm(Process& process);
 
   // Covers the screen, topmost, cursor hidden, shown, then GoScr (which does not
-  // return; `steps` bounds it for the offline renderer and tests).
-  void Form_Load(std::optional<long> steps = std::nullopt);
+  // return; `steps` bounds it for the offline renderer and tests). The other monitors
+  // start their rains with it, and `covered` (the loader's window) is released once
+  // this window covers it.
+  void Form_Load(std::optional<long> steps = std::nullopt, Window* covered = nullptr);
   void Form_KeyDown(int keyCode, int shift) override;
   void Form_MouseMove(int button, int shift, float x, float y) override;
+  // Losing the foreground to another program ends the run as input does.
+  void Form_Deactivate() override;
   void GoScr(std::optional<long> steps = std::nullopt) { rain_.GoScr(steps); }
 
   Window& View() { return *window_; }

@@ -41,6 +41,8 @@ void LoadUp::Form_Load(std::optional<long> rainSteps) {
   label1_.top = platform.ScreenHeightTwips() - kLabelHeight;
   window_->SetTopmost();
   HideCursor(platform);
+  // The other monitors stay black until the rain starts.
+  platform.CoverOtherMonitors();
   window_->Show();
 
   pictures_[0].visible = true;
@@ -53,8 +55,9 @@ void LoadUp::Form_Load(std::optional<long> rainSteps) {
     }
   }
 
+  // LoadUp stays loaded under the saver window, but not its pixels.
   BlankForm saver(process_);
-  saver.Form_Load(rainSteps);
+  saver.Form_Load(rainSteps, window_.get());
 }
 
 void LoadUp::ShowOnly(int frame) {

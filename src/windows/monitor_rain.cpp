@@ -1,0 +1,11 @@
+#include "windows/monitor_rain.h"
+
+namespace vortex {
+
+MonitorRain::MonitorRain(Process& process, Window& window, int monitor)
+    : rain_(process, window.Surface()) {
+  rain_.UseOwnRandomNumbers(random_, monitor);
+  rain_.Start();
+}
+
+}  // namespace vortex
