@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
+#include <iterator>
 
+#include "core/failure_reason.h"
 #include "settings/settings_file.h"
 #include "temp_folder.h"
 
@@ -93,21 +97,35 @@ TEST(SettingsFileTest, WriteSettingsLeavesTheSpareFieldsEmpty) {
   }
 }
 
-TEST(SettingsFileTest, AFailedWriteNamesTheFileAndKeepsTheOldOne) {
+TEST(SettingsFileTest, AFailedWriteNamesTheFileAndTheRealReasonAndKeepsTheOldOne) {
   TempFolder folder;
   const auto file = folder.Path() / "VortexS.txt";
   WriteFile(file, "9,,,1,2\r\n");
-  // A folder where the writer puts its temporary copy makes the write fail, even for
-  // root, whom permissions would not stop.
-  const auto temporary = file.string() + ".tmp" + std::to_string(getpid());
-  std::filesystem::create_directory(temporary);
+  // No file may grow past 0 bytes: the write fails as on a full disk, even for root,
+  // whom permissions would not stop. The signal would end the test instead.
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto savedSignal = signal(SIGXFSZ, SIG_IGN);
+  rlimit none = saved;
+  none.rlim_cur = 0;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
+  std::string reason, message;
   try {
     WriteSettings(file, 6, 1.24, 5);
-    FAIL() << "the write should fail";
-  } catch (const VortexError& error) {
-    EXPECT_NE(std::string(error.what()).find(file.string()), std::string::npos) << error.what();
+  } catch (const FileWriteError& error) {
+    reason = error.Reason();
+    message = error.what();
   }
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, savedSignal);
+
+  EXPECT_EQ(reason, SystemReason(EFBIG)) << message;
+  EXPECT_NE(message.find(file.string()), std::string::npos) << message;
   EXPECT_EQ(ReadFile(file), "9,,,1,2\r\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()),
+                          std::filesystem::directory_iterator()),
+            1)
+      << "a temporary file is left";
 }
 
 TEST(SettingsFileTest, TheFileLivesUnderTheUsersConfigFolder) {

@@ -1,34 +1,28 @@
 #include "settings/settings_file.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "core/decimal.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
+#include "settings/atomic_replace.h"
+#include "settings/bounded_read.h"
 
 namespace vortex {
 namespace {
 
 constexpr const char* kFileName = "VortexS.txt";
+// The line is 20 bytes; five fields that do not fit in this much are no settings.
+constexpr size_t kReadLimit = 4096;
 
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 
 // Reads fields the way the file has always been read: a field ends at a comma or a
 // line end, a line end does not stop the read, quoted text may hold commas, and a
-// field that is a decimal number is a number. Nothing when fewer than five fields.
-std::optional<SettingsFields> ParseFields(std::string_view text) {
+// field that is a decimal number is a number. Nothing when fewer than five fields,
+// or when `cut` (the text stops short of the file's end) and the fifth field runs
+// into the cut, so it may go on past it.
+std::optional<SettingsFields> ParseFields(std::string_view text, bool cut) {
   SettingsFields fields;
   size_t at = 0;
   for (size_t index = 0; index < fields.size(); ++index) {
@@ -60,6 +54,7 @@ std::optional<SettingsFields> ParseFields(std::string_view text) {
       fields[index] = Variant(field);
     }
     at = end;
+    if (cut && at >= text.size()) return std::nullopt;
     if (at < text.size() && text[at] == ',') {
       ++at;
       // A comma just before a line end or the end of the file leaves the next field
@@ -87,55 +82,22 @@ std::string Line(const SettingsFields& fields) {
   return line + "\r\n";
 }
 
-[[noreturn]] void Fail(const std::filesystem::path& file, const std::string& reason) {
-  throw VortexError("cannot write " + file.string() + ": " + reason);
-}
-
-// Writes a temporary file beside the target and renames it over the target, so that
-// a reader never sees a partial line and a failed write leaves the old file intact.
-void ReplaceFileContents(const std::filesystem::path& file, const std::string& contents) {
-  std::error_code error;
-  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), error);
-  if (error) Fail(file, error.message());
-#ifdef _WIN32
-  const std::string temporary = file.string() + ".tmp" + std::to_string(GetCurrentProcessId());
-#else
-  const std::string temporary = file.string() + ".tmp" + std::to_string(getpid());
-#endif
-  std::FILE* out = std::fopen(temporary.c_str(), "wb");
-  if (!out) Fail(file, std::strerror(errno));
-  bool written = std::fwrite(contents.data(), 1, contents.size(), out) == contents.size();
-  int savedErrno = errno;
-  written = (std::fclose(out) == 0) && written;
-  if (!written) {
-    std::remove(temporary.c_str());
-    Fail(file, std::strerror(savedErrno ? savedErrno : errno));
-  }
-#ifdef _WIN32
-  if (!MoveFileExA(temporary.c_str(), file.string().c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    std::remove(temporary.c_str());
-    Fail(file, "the file cannot be replaced (error " + std::to_string(GetLastError()) + ")");
-  }
-#else
-  if (std::rename(temporary.c_str(), file.c_str()) != 0) {
-    savedErrno = errno;
-    std::remove(temporary.c_str());
-    Fail(file, std::strerror(savedErrno));
-  }
-#endif
-}
-
 }  // namespace
 
 SettingsFields DefaultSettings() { return {Variant(6), Variant(1000), Variant(1000), Variant(1.24), Variant(5)}; }
 
 SettingsFields ReadSettingsFields(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw VortexError("cannot open " + file.string());
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw VortexError("cannot read " + file.string());
-  auto fields = ParseFields(text);
-  if (!fields) throw VortexError(file.string() + " holds fewer than five fields");
+  FileHead head;
+  try {
+    head = ReadFileHead(file, kReadLimit);
+  } catch (const VortexError&) {
+    throw;
+  } catch (const std::exception& failure) {
+    // Whatever goes wrong on the way in is one more unreadable file.
+    throw VortexError("cannot read " + file.string() + ": " + failure.what());
+  }
+  auto fields = ParseFields(head.bytes, !head.whole);
+  if (!fields) throw VortexError(file.string() + " does not start with five fields");
   return *fields;
 }
 
@@ -143,7 +105,7 @@ SettingsFields RecoverSettings(const std::filesystem::path& file) {
   try {
     WriteDefaultSettings(file);
     return ReadSettingsFields(file);
-  } catch (const VortexError&) {
+  } catch (const std::exception&) {
     return DefaultSettings();  // nowhere to keep them: run with them all the same
   }
 }
@@ -154,7 +116,7 @@ bool ReadSettings(const std::filesystem::path& file, Variant& speed, Variant& sp
   SettingsFields fields;
   try {
     fields = ReadSettingsFields(file);
-  } catch (const VortexError&) {
+  } catch (const std::exception&) {
     fields = RecoverSettings(file);
     recovered = true;
   }

@@ -2,14 +2,15 @@
 //   Speed, Spare2, Spare3, ResolutionFactor, Faders      default "6,1000,1000,1.24,5"
 // Readers take the first five fields as variants (number, text or empty) and never
 // check them; a file that cannot be read as five fields is silently replaced by the
-// default line. Writers replace the file atomically, so a reader in another process
-// sees either the old line or the new one, never a partial one.
+// default line. Writers replace the file atomically (settings/atomic_replace.h), so a
+// reader in another process sees either the old line or the new one, never a part.
 #pragma once
 
 #include <array>
 #include <filesystem>
 
 #include "core/variant.h"
+#include "settings/atomic_replace.h"
 
 namespace vortex {
 
@@ -18,8 +19,9 @@ using SettingsFields = std::array<Variant, 5>;
 // The five fields of the default line, in field order.
 SettingsFields DefaultSettings();
 
-// Reads the first five fields; throws VortexError when the file is missing,
-// unreadable or holds fewer than five fields. No recovery.
+// Reads the first five fields from the first 4 KiB of a regular file, without ever
+// waiting on what is not one; throws VortexError when the file is missing, not a
+// regular file, unreadable or does not start with five fields. No recovery.
 SettingsFields ReadSettingsFields(const std::filesystem::path& file);
 
 // The recovery every reader runs: writes the default line and reads it back. When
@@ -31,11 +33,11 @@ bool ReadSettings(const std::filesystem::path& file, Variant& speed, Variant& sp
                   Variant& spare3, Variant& resolutionFactor, Variant& faders);
 
 // Creates the file (and its folder) or replaces it with the default line.
-// Throws VortexError naming the file and the reason when it cannot.
+// Throws FileWriteError naming the file and the reason when it cannot.
 void WriteDefaultSettings(const std::filesystem::path& file);
 
 // Writes Speed, two empty fields, ResolutionFactor and Faders as one line; checks
-// nothing. Throws VortexError naming the file and the reason when it cannot.
+// nothing. Throws FileWriteError naming the file and the reason when it cannot.
 void WriteSettings(const std::filesystem::path& file, const Variant& speed,
                    const Variant& resolutionFactor, const Variant& faders);
 

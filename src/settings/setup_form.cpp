@@ -99,9 +99,10 @@ void SetupForm::Command1_Click() {
     WriteSettings(process_.platform.SettingsFile(), Variant(speed), Variant(resolutionFactor),
                   Variant(faders));
     writeFailure_.clear();
-  } catch (const VortexError& failure) {
+  } catch (const FileWriteError& failure) {
     // The controls keep what the user typed, so Apply can simply be pressed again.
-    writeFailure_ = failure.what();
+    writeFailure_ = "Nothing was saved. The settings file " + failure.File() +
+                    " cannot be written: " + failure.Reason() + ".";
   }
 }
 

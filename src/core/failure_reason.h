@@ -1,0 +1,17 @@
+// Why a file operation failed, in words a person understands: "access is denied",
+// "the disk is full". Alerts and error messages show these, never bare error numbers.
+#pragma once
+
+#include <string>
+
+namespace vortex {
+
+// The reason for an errno value.
+std::string SystemReason(int errorNumber);
+
+#ifdef _WIN32
+// The reason for a GetLastError() value.
+std::string WindowsReason(unsigned long errorCode);
+#endif
+
+}  // namespace vortex

@@ -1,0 +1,241 @@
+#include "settings/atomic_replace.h"
+
+#include "core/failure_reason.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#endif
+
+namespace vortex {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Temporary files are "<name>.tmp-" and six random characters, beside the file.
+constexpr const char* kTemporaryMark = ".tmp-";
+constexpr size_t kRandomPart = 6;
+
+bool IsTemporaryOf(const std::string& candidate, const std::string& prefix) {
+  return candidate.size() == prefix.size() + kRandomPart && candidate.compare(0, prefix.size(), prefix) == 0;
+}
+
+}  // namespace
+
+#ifdef _WIN32
+
+namespace {
+
+// A writer that died left its temporary file; a live one holds its file open without
+// sharing delete, so DeleteFile fails on it and it stays.
+void RemoveStaleTemporaries(const fs::path& folder, const std::string& prefix) {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
+    if (IsTemporaryOf(entry.path().filename().string(), prefix))
+      DeleteFileW(entry.path().c_str());
+  }
+}
+
+}  // namespace
+
+void ReplaceFileContents(const fs::path& file, const std::string& contents) {
+  const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+  std::error_code folderError;
+  fs::create_directories(folder, folderError);
+  if (folderError) throw FileWriteError(file, WindowsReason(static_cast<unsigned long>(folderError.value())));
+  const DWORD attributes = GetFileAttributesW(file.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+    throw FileWriteError(file, "a folder has that name");
+
+  const std::string prefix = file.filename().string() + kTemporaryMark;
+  RemoveStaleTemporaries(folder, prefix);
+
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  fs::path temporary;
+  DWORD error = ERROR_FILE_EXISTS;
+  unsigned long long seed = GetTickCount64() ^ (static_cast<unsigned long long>(GetCurrentProcessId()) << 32);
+  for (int attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
+    std::string name = prefix;
+    for (size_t i = 0; i < kRandomPart; ++i) {
+      seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+      name += kLetters[(seed >> 33) % (sizeof kLetters - 1)];
+    }
+    temporary = folder / name;
+    // CREATE_NEW never opens what is already there; no FILE_SHARE_DELETE keeps it ours.
+    handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) error = GetLastError();
+    if (handle == INVALID_HANDLE_VALUE && error != ERROR_FILE_EXISTS) break;
+  }
+  if (handle == INVALID_HANDLE_VALUE) throw FileWriteError(file, WindowsReason(error));
+
+  auto fail = [&](DWORD failure) {
+    CloseHandle(handle);
+    DeleteFileW(temporary.c_str());
+    throw FileWriteError(file, WindowsReason(failure));
+  };
+  DWORD written = 0;
+  if (!WriteFile(handle, contents.data(), static_cast<DWORD>(contents.size()), &written, nullptr))
+    fail(GetLastError());
+  if (written != contents.size()) fail(ERROR_DISK_FULL);
+  if (!FlushFileBuffers(handle)) fail(GetLastError());
+  if (!CloseHandle(handle)) {
+    error = GetLastError();
+    DeleteFileW(temporary.c_str());
+    throw FileWriteError(file, WindowsReason(error));
+  }
+  if (!MoveFileExW(temporary.c_str(), file.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    error = GetLastError();
+    DeleteFileW(temporary.c_str());
+    throw FileWriteError(file, WindowsReason(error));
+  }
+}
+
+#else
+
+namespace {
+
+constexpr int kMostLinks = 40;  // as the kernel's own limit on links in a path
+
+struct Target {
+  fs::path path;         // the file that the path resolves to
+  bool linked = false;   // reached through a link
+  bool exists = false;
+  struct stat info {};
+};
+
+// Follows links at the last component of the path; the folders on the way are the
+// kernel's business.
+Target ResolveTarget(const fs::path& file) {
+  Target target{file};
+  for (int hops = 0;; ++hops) {
+    if (lstat(target.path.c_str(), &target.info) != 0) {
+      if (errno != ENOENT) throw FileWriteError(file, SystemReason(errno));
+      return target;
+    }
+    if (!S_ISLNK(target.info.st_mode)) {
+      target.exists = true;
+      return target;
+    }
+    if (hops == kMostLinks) throw FileWriteError(file, SystemReason(ELOOP));
+    std::error_code error;
+    const fs::path next = fs::read_symlink(target.path, error);
+    if (error) throw FileWriteError(file, SystemReason(error.value()));
+    target.path = next.is_absolute() ? next : target.path.parent_path() / next;
+    target.linked = true;
+  }
+}
+
+mode_t NewFileMode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+// A live writer holds a lock on its temporary file until it has renamed it; one
+// that nobody locks was left by a writer that was killed.
+void RemoveStaleTemporaries(const fs::path& folder, const std::string& prefix) {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
+    if (!IsTemporaryOf(entry.path().filename().string(), prefix)) continue;
+    const int fd = open(entry.path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat opened {}, named {};
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &opened) == 0 &&
+        S_ISREG(opened.st_mode) && lstat(entry.path().c_str(), &named) == 0 &&
+        named.st_ino == opened.st_ino && named.st_dev == opened.st_dev)
+      unlink(entry.path().c_str());
+    close(fd);
+  }
+}
+
+// An open, locked temporary file that is still the one its name shows (a cleaner in
+// another process may have taken it for stale between its creation and the lock).
+struct Temporary {
+  std::string path;
+  int fd = -1;
+};
+
+Temporary CreateTemporary(const fs::path& file, const fs::path& folder, const std::string& prefix) {
+  for (;;) {
+    Temporary temporary{(folder / (prefix + "XXXXXX")).string()};
+    // mkostemp: O_CREAT | O_EXCL, mode 0600, so a planted file or link is never opened.
+    temporary.fd = mkostemp(temporary.path.data(), O_CLOEXEC);
+    if (temporary.fd < 0) throw FileWriteError(file, SystemReason(errno));
+    // A file system without locks still gets its write; only the cleanup is lost.
+    int locked = flock(temporary.fd, LOCK_EX);
+    while (locked != 0 && errno == EINTR) locked = flock(temporary.fd, LOCK_EX);
+    struct stat opened {}, named {};
+    const bool ours = fstat(temporary.fd, &opened) == 0 &&
+                      lstat(temporary.path.c_str(), &named) == 0 &&
+                      named.st_ino == opened.st_ino && named.st_dev == opened.st_dev;
+    if (ours) return temporary;
+    close(temporary.fd);
+  }
+}
+
+ssize_t WriteAll(int fd, const std::string& contents) {
+  size_t done = 0;
+  while (done < contents.size()) {
+    const ssize_t wrote = write(fd, contents.data() + done, contents.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote < 0) return -1;
+    done += static_cast<size_t>(wrote);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+}  // namespace
+
+void ReplaceFileContents(const fs::path& file, const std::string& contents) {
+  std::error_code error;
+  if (file.has_parent_path() && !fs::is_symlink(fs::symlink_status(file, error))) {
+    fs::create_directories(file.parent_path(), error);
+    if (error) throw FileWriteError(file, SystemReason(error.value()));
+  }
+  const Target target = ResolveTarget(file);
+  // Through a link only a file is replaced: a link to a device or a folder is not
+  // the user's settings, and replacing it could harm the system.
+  if (target.linked && target.exists && !S_ISREG(target.info.st_mode))
+    throw FileWriteError(file, "it is a link to something that is not a file");
+  if (target.exists && S_ISDIR(target.info.st_mode))
+    throw FileWriteError(file, SystemReason(EISDIR));
+  const mode_t mode = target.exists && S_ISREG(target.info.st_mode) ? target.info.st_mode & 07777
+                                                                      : NewFileMode();
+  const fs::path folder = target.path.has_parent_path() ? target.path.parent_path() : fs::path(".");
+  const std::string prefix = target.path.filename().string() + kTemporaryMark;
+
+  RemoveStaleTemporaries(folder, prefix);
+  Temporary temporary = CreateTemporary(file, folder, prefix);
+  auto fail = [&](int failure) {
+    unlink(temporary.path.c_str());
+    close(temporary.fd);
+    throw FileWriteError(file, SystemReason(failure));
+  };
+  if (WriteAll(temporary.fd, contents) < 0) fail(errno);
+  if (fchmod(temporary.fd, mode) != 0) fail(errno);
+  if (fsync(temporary.fd) != 0) fail(errno);
+  if (rename(temporary.path.c_str(), target.path.c_str()) != 0) fail(errno);
+  // The lock goes with the close, after the rename: the name is gone by then.
+  close(temporary.fd);
+  // The rename itself reaches the disk with the folder. The new file is in place
+  // whatever this says, so a failure here is not a failed write.
+  const int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folderFd >= 0) {
+    fsync(folderFd);
+    close(folderFd);
+  }
+}
+
+#endif
+
+}  // namespace vortex

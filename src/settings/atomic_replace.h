@@ -1,0 +1,35 @@
+// Replacing a small file atomically: the new contents go to a temporary file beside
+// the file (created exclusively, never through a planted link), are flushed to disk
+// and renamed over it, so a reader in another process sees the old contents or the
+// new, never a part, and a failed write leaves the old file and no temporary file.
+// A link at the path is followed: the file it leads to is replaced, in its own
+// folder, and keeps its permissions.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "core/variant.h"
+
+namespace vortex {
+
+// A file that could not be written: which one, and why in plain words.
+class FileWriteError : public VortexError {
+ public:
+  FileWriteError(const std::filesystem::path& file, const std::string& reason)
+      : VortexError("cannot write " + file.string() + ": " + reason),
+        file_(file.string()),
+        reason_(reason) {}
+  const std::string& File() const { return file_; }
+  const std::string& Reason() const { return reason_; }
+
+ private:
+  std::string file_;
+  std::string reason_;
+};
+
+// Throws FileWriteError when the file cannot be replaced. Creates a missing folder
+// of a path that is not a link.
+void ReplaceFileContents(const std::filesystem::path& file, const std::string& contents);
+
+}  // namespace vortex
