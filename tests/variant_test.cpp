@@ -26,8 +26,31 @@ TEST(VariantTest, NumbersFormatInTheirShortestDecimalForm) {
     double number;
     const char* text;
   } cases[] = {{6, "6"}, {1000, "1000"}, {1.24, "1.24"}, {1.6, "1.6"}, {2.5, "2.5"},
-               {0.5, "0.5"}, {-3, "-3"}, {-0.0, "0"}, {1e20, "1e+20"}};
+               {0.5, "0.5"}, {-3, "-3"}, {-0.0, "0"}, {1e20, "100000000000000000000"},
+               {1e-7, "0.0000001"}, {-2.5e-7, "-0.00000025"}, {123456.789, "123456.789"},
+               {1e15, "1000000000000000"}, {0.1, "0.1"}};
   for (const auto& c : cases) EXPECT_EQ(Variant(c.number).Text(), c.text) << c.number;
+}
+
+TEST(DecimalTest, NumbersWriteInPlainDecimalAndReadBackExactly) {
+  const double cases[] = {std::numeric_limits<double>::max(),
+                          std::numeric_limits<double>::lowest(),
+                          std::numeric_limits<double>::min(),
+                          std::numeric_limits<double>::denorm_min(),
+                          1.0 / 3,
+                          2.0 / 3 * 1e22,
+                          9007199254740993.0,
+                          1e308,
+                          -1e-300,
+                          1.24,
+                          6};
+  for (double number : cases) {
+    const std::string text = FormatDecimal(number);
+    EXPECT_EQ(text.find_first_not_of("-.0123456789"), std::string::npos) << text;
+    EXPECT_EQ(ParseDecimal(text), number) << text;
+  }
+  EXPECT_EQ(FormatDecimal(std::numeric_limits<double>::max()).size(), 309u);
+  EXPECT_EQ(FormatDecimal(std::numeric_limits<double>::denorm_min()), "0." + std::string(323, '0') + "5");
 }
 
 TEST(DecimalTest, WholeTextMustBeOneDecimalNumber) {

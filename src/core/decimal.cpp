@@ -1,6 +1,8 @@
 #include "core/decimal.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -55,6 +57,39 @@ double LeadingNumber(std::string_view text) {
   text.remove_prefix(start);
   size_t length = NumberLength(text);
   return length == 0 ? 0.0 : Convert(text.substr(0, length));
+}
+
+std::string FormatDecimal(double number) {
+  if (number == 0.0) return "0";  // also turns -0 into "0"
+  char buffer[64];
+  if (!std::isfinite(number)) {
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, number).ptr;
+    return std::string(buffer, end);
+  }
+  // The shortest scientific form has the digits that read back exactly; only the
+  // point moves.
+  const auto end =
+      std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::scientific).ptr;
+  const std::string_view scientific(buffer, static_cast<size_t>(end - buffer));
+  const size_t e = scientific.find('e');
+  std::string digits;
+  for (char c : scientific.substr(0, e))
+    if (IsDigit(c)) digits += c;
+  int exponent = 0;
+  std::from_chars(scientific.data() + e + (scientific[e + 1] == '+' ? 2 : 1), end, exponent);
+
+  const long before = exponent + 1;  // digits before the point
+  const long length = static_cast<long>(digits.size());
+  std::string text = number < 0 ? "-" : "";
+  if (before <= 0) {
+    text += "0." + std::string(static_cast<size_t>(-before), '0') + digits;
+  } else if (before >= length) {
+    text += digits + std::string(static_cast<size_t>(before - length), '0');
+  } else {
+    text += digits.substr(0, static_cast<size_t>(before)) + '.' +
+            digits.substr(static_cast<size_t>(before));
+  }
+  return text;
 }
 
 }  // namespace vortex

@@ -1,7 +1,6 @@
 #include "core/variant.h"
 
-#include <charconv>
-#include <cmath>
+#include "core/decimal.h"
 
 namespace vortex {
 
@@ -18,16 +17,6 @@ std::string Variant::Text() const {
   return std::get<std::string>(value_);
 }
 
-std::string FormatNumber(double number) {
-  if (number == 0.0) return "0";  // also turns -0 into "0"
-  char buffer[64];
-  // std::to_chars without a format gives the shortest text that reads back exactly;
-  // the fixed format keeps it free of exponents for the values settings hold.
-  const bool huge = std::fabs(number) >= 1e15 || std::fabs(number) < 1e-6;
-  auto result = huge ? std::to_chars(buffer, buffer + sizeof buffer, number)
-                     : std::to_chars(buffer, buffer + sizeof buffer, number,
-                                     std::chars_format::fixed);
-  return std::string(buffer, result.ptr);
-}
+std::string FormatNumber(double number) { return FormatDecimal(number); }
 
 }  // namespace vortex
