@@ -99,4 +99,15 @@ done
 "$render" --seed 11 --size 400x300 --steps 450 --out "$work/rain.png"
 "$convert" "$work/rain.png" "${final[@]}" PNG24:"$out/dialog_background.png"
 
-echo "made title_banner.png, loading_1.png to loading_5.png, label.png and dialog_background.png in $out"
+# vortex.scr's icon: one bright glyph, drawn afresh for each small size so its strokes
+# stay one crisp pixel; the largest is the 64-pixel drawing enlarged, blocky on purpose.
+icons=()
+for size in 16 24 32 48 64; do
+  "$render" --factor "$(awk "BEGIN { print $size / 14 }")" --size "${size}x$size" \
+    --cell 4,2,1.5,2 --out "$work/icon_$size.png"
+  icons+=("$work/icon_$size.png")
+done
+"$convert" "$work/icon_64.png" -filter point -resize 400% "$work/icon_256.png"
+"$convert" "${icons[@]}" "$work/icon_256.png" "$out/vortex.ico"
+
+echo "made title_banner.png, loading_1.png to loading_5.png, label.png, dialog_background.png and vortex.ico in $out"

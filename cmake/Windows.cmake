@@ -1,7 +1,24 @@
 # vortex.scr, the Windows screen saver: the run windows and the settings dialog in raw
 # Win32 and GDI, linked into one file (a .scr is an .exe by another name).
+enable_language(RC)
+
+# The resources: manifest, icon, version and the name in the Screen Saver list.
+set(VORTEX_COPYRIGHT "Copyright (C) 2026 the Vortex developers")
+set(VORTEX_VERSION_QUAD "${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},0,0")
+set(VORTEX_VERSION_QUAD_DOTS "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.0.0")
+set(VORTEX_RESOURCES ${PROJECT_SOURCE_DIR}/src/main/scr_resources)
+set(VORTEX_MANIFEST ${CMAKE_CURRENT_BINARY_DIR}/vortex.manifest)
+configure_file(${VORTEX_RESOURCES}/vortex.manifest ${VORTEX_MANIFEST} @ONLY)
+configure_file(${VORTEX_RESOURCES}/vortex.rc.in ${CMAKE_CURRENT_BINARY_DIR}/vortex.rc @ONLY)
+
 file(GLOB VORTEX_WIN32_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/platform/win32/*.cpp)
-add_executable(vortex_scr WIN32 ${PROJECT_SOURCE_DIR}/src/main/scr_main.cpp ${VORTEX_WIN32_SOURCES})
-# comctl32 for the dialog's tool tip, winmm for a 1 ms sleep granularity.
-target_link_libraries(vortex_scr PRIVATE vortex_core vortex_assets comctl32 winmm)
+add_executable(vortex_scr WIN32 ${PROJECT_SOURCE_DIR}/src/main/scr_main.cpp ${VORTEX_WIN32_SOURCES}
+  ${CMAKE_CURRENT_BINARY_DIR}/vortex.rc)
+# windres sees neither the manifest nor the icon as a source: rebuild when they change.
+set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/vortex.rc PROPERTIES
+  OBJECT_DEPENDS "${VORTEX_MANIFEST};${PROJECT_SOURCE_DIR}/assets/vortex.ico")
+# comctl32 for the dialog's tool tip, winmm for a 1 ms sleep granularity, shell32, ole32
+# and uuid for the per-user settings folder.
+target_link_libraries(vortex_scr PRIVATE vortex_core vortex_assets comctl32 winmm shell32 ole32
+  uuid)
 set_target_properties(vortex_scr PROPERTIES OUTPUT_NAME vortex SUFFIX .scr)

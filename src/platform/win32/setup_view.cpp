@@ -1,5 +1,6 @@
 #include "platform/setup_view.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -7,6 +8,9 @@
 
 #include "canvas/bitmap.h"
 #include "settings/setup_form.h"
+#include "platform/win32/dialog_font.h"
+#include "platform/win32/dpi.h"
+#include "platform/win32/open_dialog.h"
 #include "platform/win32/win32_api.h"
 
 // After windows.h, which it needs.
@@ -15,13 +19,16 @@
 namespace vortex {
 namespace {
 
-constexpr const char* kDialogClass = "VortexSetup";
-// MS Sans Serif 8.25 point at 96 dots an inch; the dialog's layout was made for it.
-constexpr int kFontHeight = 11;
-constexpr const char* kFontName = "MS Sans Serif";
+#ifndef WM_DPICHANGED
+#define WM_DPICHANGED 0x02E0
+#endif
+
+constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+// The help label's text steps down to this height (at 96 DPI) to fit its two lines.
+constexpr int kSmallestHelpFontHeight = 8;
 
 // Command identifiers of the controls that report clicks; clear of IDOK and IDCANCEL,
-// which the dialog manager sends for Enter and Escape and which the dialog ignores.
+// which the dialog manager sends for Enter and Escape. Escape acts as Done.
 enum ControlId : int {
   kOption1Id = 101,
   kOption2Id,
@@ -35,6 +42,52 @@ COLORREF ColorRefOf(Color color) {
   return RGB((color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF);
 }
 
+// The dialog's size in pixels at 96 DPI: the twips at 15 a pixel.
+SIZE ClientSize() {
+  return {TwipsToPixels(SetupForm::kClientWidth), TwipsToPixels(SetupForm::kClientHeight)};
+}
+
+RECT Scaled(const RECT& place, int dpi) {
+  return {ScaleToDpi(place.left, dpi), ScaleToDpi(place.top, dpi), ScaleToDpi(place.right, dpi),
+          ScaleToDpi(place.bottom, dpi)};
+}
+
+// Where a window of `size` goes: centred on `owner`, else on the primary monitor, and
+// inside the work area of the monitor that holds the centre.
+POINT CentredPlace(HWND owner, SIZE size) {
+  RECT around{};
+  if (owner == nullptr || !GetWindowRect(owner, &around)) {
+    MONITORINFO primary{sizeof(primary), {}, {}, 0};
+    GetMonitorInfoA(MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY), &primary);
+    around = primary.rcWork;
+  }
+  POINT place{(around.left + around.right - size.cx) / 2, (around.top + around.bottom - size.cy) / 2};
+  MONITORINFO monitor{sizeof(monitor), {}, {}, 0};
+  const POINT centre{place.x + size.cx / 2, place.y + size.cy / 2};
+  if (GetMonitorInfoA(MonitorFromPoint(centre, MONITOR_DEFAULTTONEAREST), &monitor)) {
+    const RECT& work = monitor.rcWork;
+    place.x = std::max(work.left, std::min(place.x, static_cast<LONG>(work.right - size.cx)));
+    place.y = std::max(work.top, std::min(place.y, static_cast<LONG>(work.bottom - size.cy)));
+  }
+  return place;
+}
+
+// A message in the alert: the form's text is UTF-8 when it names a file with letters
+// outside the ANSI code page, else plain ANSI.
+std::wstring WideText(const std::string& text) {
+  for (UINT codePage : {static_cast<UINT>(CP_UTF8), static_cast<UINT>(CP_ACP)}) {
+    const DWORD flags = codePage == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0;
+    const int length =
+        MultiByteToWideChar(codePage, flags, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    if (length <= 0 && !text.empty()) continue;
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(codePage, flags, text.data(), static_cast<int>(text.size()), wide.data(),
+                        length);
+    return wide;
+  }
+  return {};
+}
+
 std::string TextOf(HWND control) {
   std::string text(static_cast<size_t>(GetWindowTextLengthA(control)) + 1, '\0');
   const int length = GetWindowTextA(control, text.data(), static_cast<int>(text.size()));
@@ -44,31 +97,38 @@ std::string TextOf(HWND control) {
 
 class SetupView {
  public:
-  SetupView(SetupForm& form, const Bitmap& background) : form_(form), background_(background) {
+  // Owned by `owner` (null for none) and modal to it: the owner is disabled until the
+  // dialog closes.
+  SetupView(SetupForm& form, const Bitmap& background, HWND owner)
+      : form_(form), background_(background), owner_(owner) {
     HINSTANCE instance = GetModuleHandleA(nullptr);
     WNDCLASSA windowClass{};
     windowClass.lpfnWndProc = Procedure;
     windowClass.hInstance = instance;
     windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    windowClass.lpszClassName = kDialogClass;
+    windowClass.lpszClassName = kSetupDialogClass;
     RegisterClassA(&windowClass);
 
-    font_ = CreateFontA(-kFontHeight, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                        DEFAULT_PITCH | FF_SWISS, kFontName);
+    face_ = DialogFace(form_.Label1.caption, TwipsToPixels(form_.Label1.place.width));
     black_ = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
 
-    constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-    RECT frame{0, 0, TwipsToPixels(SetupForm::kClientWidth),
-               TwipsToPixels(SetupForm::kClientHeight)};
-    AdjustWindowRectEx(&frame, kStyle, FALSE, 0);
-    const int width = frame.right - frame.left, height = frame.bottom - frame.top;
-    // Centred on the screen.
-    window_ = CreateWindowExA(0, kDialogClass, SetupForm::kCaption, kStyle,
-                              (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
-                              (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height, nullptr,
-                              nullptr, instance, this);
+    // Laid out for the monitor it opens on; WM_DPICHANGED lays it out again.
+    dpi_ = MonitorDpi(owner_ != nullptr
+                          ? MonitorFromWindow(owner_, MONITOR_DEFAULTTONEAREST)
+                          : MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY));
+    const SIZE size = FrameSize();
+    const POINT place = CentredPlace(owner_, size);
+    window_ = CreateWindowExA(0, kSetupDialogClass, SetupForm::kCaption, kStyle, place.x, place.y,
+                              size.cx, size.cy, owner_, nullptr, instance, this);
     if (window_ == nullptr) return;
+    if (const int dpi = WindowDpi(window_); dpi != dpi_) {
+      dpi_ = dpi;
+      const SIZE resized = FrameSize();
+      const POINT moved = CentredPlace(owner_, resized);
+      SetWindowPos(window_, nullptr, moved.x, moved.y, resized.cx, resized.cy,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    MakeFonts();
 
     // Creation order is tab order: the labels and frames first (they take no focus),
     // then Text1, the option group, the three buttons and Text4. WS_GROUP opens a group
@@ -97,12 +157,16 @@ class SetupView {
     text4_ = MakeTextBox(form_.Text4, frame1Left, frame1Top);
 
     MakeToolTip(label3_, form_.Label3.toolTip);
+    FitHelpText();
     ToControls();
+    if (owner_ != nullptr) EnableWindow(owner_, FALSE);
   }
 
   ~SetupView() {
+    ReleaseOwner();
     if (window_ != nullptr) DestroyWindow(window_);
     DeleteObject(font_);
+    DeleteObject(helpFont_);
   }
 
   SetupView(const SetupView&) = delete;
@@ -113,6 +177,7 @@ class SetupView {
   void Show() {
     if (window_ == nullptr) return;
     ShowWindow(window_, SW_SHOW);
+    SetForegroundWindow(window_);
     SetFocus(text1_);
     MSG message;
     while (GetMessageA(&message, nullptr, 0, 0) > 0) {
@@ -169,6 +234,19 @@ class SetupView {
           return 0;
         }
         break;
+      case WM_DPICHANGED: {
+        dpi_ = HIWORD(wParam);
+        const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(window_, nullptr, suggested->left, suggested->top,
+                     suggested->right - suggested->left, suggested->bottom - suggested->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        Relayout();
+        return 0;
+      }
+      case WM_CLOSE:
+        // Enabled again before the dialog goes, so that Windows activates the owner.
+        ReleaseOwner();
+        break;
       case WM_DESTROY:
         window_ = nullptr;
         PostQuitMessage(0);
@@ -185,16 +263,72 @@ class SetupView {
       case kCommand1Id:
         Run(&SetupForm::Command1_Click);
         if (!form_.WriteFailure().empty())
-          MessageBoxA(window_, form_.WriteFailure().c_str(), SetupForm::kCaption,
-                      MB_OK | MB_ICONEXCLAMATION);
+          MessageBoxW(window_, WideText(form_.WriteFailure()).c_str(),
+                      WideText(SetupForm::kCaption).c_str(), MB_OK | MB_ICONEXCLAMATION);
         break;
-      case kCommand2Id: Run(&SetupForm::Command2_Click); break;
+      case IDCANCEL:
+      case kCommand2Id:
+        // Done ends the process at once: the owner must be itself again first.
+        ReleaseOwner();
+        Run(&SetupForm::Command2_Click);
+        break;
       case kCommand3Id: Run(&SetupForm::Command3_Click); break;
     }
   }
 
-  // The picture from the top-left corner, unscaled and cut off by the client area;
-  // the frames are black panels over it.
+  // Gives the owner back its input and the activation.
+  void ReleaseOwner() {
+    if (owner_ == nullptr) return;
+    EnableWindow(owner_, TRUE);
+    SetForegroundWindow(owner_);
+    owner_ = nullptr;
+  }
+
+  SIZE FrameSize() const {
+    const SIZE client = ClientSize();
+    return FrameSizeFor({ScaleToDpi(client.cx, dpi_), ScaleToDpi(client.cy, dpi_)}, kStyle, dpi_);
+  }
+
+  // The dialog font and the help label's own, which may be smaller, for dpi_.
+  void MakeFonts() {
+    HFONT old = font_;
+    font_ = MakeDialogFont(face_, DialogFontHeight(dpi_));
+    for (const auto& [control, place] : places_)
+      SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
+    if (tip_ != nullptr) SendMessageA(tip_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    DeleteObject(old);
+    helpFontHeight_ = 0;
+    FitHelpText();
+  }
+
+  // The help label wraps its text onto two lines; the longest help needs a smaller
+  // font in the wider faces.
+  void FitHelpText() {
+    if (label3_ == nullptr) return;
+    const RECT box = Scaled(PlaceOf(form_.Label3.place, 0, 0), dpi_);
+    const int height = FittingFontHeight(
+        face_, form_.Label3.caption, {box.right - box.left, box.bottom - box.top},
+        DialogFontHeight(dpi_), ScaleToDpi(kSmallestHelpFontHeight, dpi_));
+    if (height == helpFontHeight_) return;
+    helpFontHeight_ = height;
+    HFONT old = helpFont_;
+    helpFont_ = MakeDialogFont(face_, height);
+    SendMessageA(label3_, WM_SETFONT, reinterpret_cast<WPARAM>(helpFont_), TRUE);
+    DeleteObject(old);
+  }
+
+  void Relayout() {
+    for (const auto& [control, place] : places_) {
+      const RECT scaled = Scaled(place, dpi_);
+      SetWindowPos(control, nullptr, scaled.left, scaled.top, scaled.right - scaled.left,
+                   scaled.bottom - scaled.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    MakeFonts();
+    InvalidateRect(window_, nullptr, TRUE);
+  }
+
+  // The picture from the top-left corner, scaled with the dialog and cut off by the
+  // client area; the frames are black panels over it.
   void PaintBackground(HDC dc) {
     RECT client;
     GetClientRect(window_, &client);
@@ -208,12 +342,15 @@ class SetupView {
       info.bmiHeader.biPlanes = 1;
       info.bmiHeader.biBitCount = 32;
       info.bmiHeader.biCompression = BI_RGB;
-      SetDIBitsToDevice(
-          dc, 0, 0, static_cast<DWORD>(picture.width), static_cast<DWORD>(picture.height), 0, 0, 0,
-          static_cast<UINT>(picture.height), picture.pixels.data(), &info, DIB_RGB_COLORS);
+      // Smooth: a picture enlarged pixel by pixel would look blocky beside crisp text.
+      SetStretchBltMode(dc, HALFTONE);
+      SetBrushOrgEx(dc, 0, 0, nullptr);
+      StretchDIBits(dc, 0, 0, ScaleToDpi(picture.width, dpi_), ScaleToDpi(picture.height, dpi_), 0,
+                    0, picture.width, picture.height, picture.pixels.data(), &info, DIB_RGB_COLORS,
+                    SRCCOPY);
     }
     for (const Frame* frame : {&form_.Frame1, &form_.Frame2}) {
-      const RECT panel = PlaceOf(frame->place, 0, 0);
+      const RECT panel = Scaled(PlaceOf(frame->place, 0, 0), dpi_);
       FillRect(dc, &panel, black_);
     }
   }
@@ -224,13 +361,16 @@ class SetupView {
     return {left, top, left + TwipsToPixels(place.width), top + TwipsToPixels(place.height)};
   }
 
+  // `place` is at 96 DPI; the control is made at dpi_ and remembered for a new one.
   HWND MakeControl(const char* className, const std::string& text, DWORD style, DWORD exStyle,
                    const RECT& place, int id) {
+    const RECT scaled = Scaled(place, dpi_);
     HWND control = CreateWindowExA(
-        exStyle, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, place.left, place.top,
-        place.right - place.left, place.bottom - place.top, window_,
+        exStyle, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, scaled.left, scaled.top,
+        scaled.right - scaled.left, scaled.bottom - scaled.top, window_,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr), nullptr);
     SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    places_.emplace_back(control, place);
     return control;
   }
 
@@ -274,11 +414,11 @@ class SetupView {
     if (text.empty()) return;
     INITCOMMONCONTROLSEX classes{sizeof(classes), ICC_WIN95_CLASSES};
     InitCommonControlsEx(&classes);
-    HWND tip = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP,
-                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_,
-                               nullptr, GetModuleHandleA(nullptr), nullptr);
-    if (tip == nullptr) return;
-    SendMessageA(tip, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    tip_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP,
+                           CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_,
+                           nullptr, GetModuleHandleA(nullptr), nullptr);
+    if (tip_ == nullptr) return;
+    SendMessageA(tip_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     TOOLINFOA tool{};
     // The size the common controls of every Windows version accept.
     tool.cbSize = TTTOOLINFOA_V2_SIZE;
@@ -287,7 +427,7 @@ class SetupView {
     tool.uId = reinterpret_cast<UINT_PTR>(control);
     toolTipText_ = text;
     tool.lpszText = toolTipText_.data();
-    SendMessageA(tip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+    SendMessageA(tip_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
   }
 
   // Copies what the user edited into the form's controls.
@@ -304,7 +444,10 @@ class SetupView {
   void ToControls() {
     SetText(text1_, form_.Text1.text);
     SetText(text4_, form_.Text4.text);
-    SetText(label3_, form_.Label3.caption);
+    if (TextOf(label3_) != form_.Label3.caption) {
+      FitHelpText();
+      SetText(label3_, form_.Label3.caption);
+    }
     SetChecked(option1_, form_.Option1.value);
     SetChecked(option2_, form_.Option2.value);
     SetChecked(option3_, form_.Option3.value);
@@ -331,8 +474,13 @@ class SetupView {
 
   SetupForm& form_;
   const Bitmap& background_;
+  HWND owner_;
   HWND window_ = nullptr;
-  HFONT font_ = nullptr;
+  int dpi_ = kDefaultDpi;
+  std::string face_;
+  HFONT font_ = nullptr, helpFont_ = nullptr;
+  int helpFontHeight_ = 0;
+  HWND tip_ = nullptr;
   HBRUSH black_ = nullptr;
   HWND label3_ = nullptr, text1_ = nullptr, text4_ = nullptr;
   HWND option1_ = nullptr, option2_ = nullptr, option3_ = nullptr;
@@ -341,12 +489,14 @@ class SetupView {
   std::string toolTipText_;
   // The labels, frames and option buttons, drawn in their colour on black.
   std::vector<std::pair<HWND, Color>> colors_;
+  // Every control with its place at 96 DPI.
+  std::vector<std::pair<HWND, RECT>> places_;
 };
 
 }  // namespace
 
-void RunSetupDialog(SetupForm& form, const Bitmap& background, std::uintptr_t /*owner*/) {
-  SetupView view(form, background);
+void RunSetupDialog(SetupForm& form, const Bitmap& background, std::uintptr_t owner) {
+  SetupView view(form, background, reinterpret_cast<HWND>(owner));
   view.Show();
 }
 
