@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "glyphs/draw_glyph.h"
+#include "rain/head_passes.h"
 
 namespace vortex {
 namespace {
@@ -114,8 +115,8 @@ void RainEngine::Step() {
   }
 
   // The head is drawn Speed times so that a larger value slows the rain.
-  const double speed = state_.settings[0].Number();
-  for (double pass = 1; pass <= speed; ++pass) {
+  const std::uint64_t passes = HeadPasses(state_.settings[0].Number());
+  for (std::uint64_t pass = 0; pass < passes; ++pass) {
     for (const Stream& stream : state_.streams) {
       int glyph = RandomBetween(1, 22);
       Record(stream.x, stream.y, glyph);
