@@ -1,14 +1,21 @@
 # vortex, the Linux desktop executable: the run windows in SDL2 (and a little Xlib for
-# the window search and a lost display), the settings dialog in FLTK.
+# the window search, a lost display and the presenter's MIT-SHM), the settings dialog
+# in FLTK.
 if(VORTEX_DESKTOP)
   find_package(SDL2 REQUIRED)
   find_package(X11 REQUIRED)
   include(${PROJECT_SOURCE_DIR}/cmake/Dialog.cmake)
 
+  # The presenter needs nothing of SDL: a library of its own, tested on its own.
+  set(VORTEX_X11_PRESENTER ${PROJECT_SOURCE_DIR}/src/platform/sdl/x11_presenter.cpp)
+  add_library(vortex_x11_presenter STATIC ${VORTEX_X11_PRESENTER})
+  target_link_libraries(vortex_x11_presenter PUBLIC vortex_core X11::X11 X11::Xext)
+
   file(GLOB VORTEX_SDL_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/platform/sdl/*.cpp)
+  list(REMOVE_ITEM VORTEX_SDL_SOURCES ${VORTEX_X11_PRESENTER})
   add_library(vortex_sdl STATIC ${VORTEX_SDL_SOURCES})
   target_link_libraries(vortex_sdl PUBLIC vortex_core vortex_assets vortex_fltk_view
-                                   SDL2::SDL2 X11::X11)
+                                   vortex_x11_presenter SDL2::SDL2 X11::X11)
 
   add_executable(vortex ${PROJECT_SOURCE_DIR}/src/main/vortex_main.cpp)
   target_link_libraries(vortex PRIVATE vortex_sdl)
