@@ -1,0 +1,39 @@
+// Hosted mode: the rain in a window that a screen-saver daemon (xscreensaver,
+// xsecurelock) owns and hands over. The window is only drawn into: no loader, no
+// cursor change, no second-copy check and no input, since the daemon decides when
+// the run ends (it kills the process). The settings come from the command line and
+// the settings file is never read or written.
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "core/process.h"
+#include "platform/platform.h"
+#include "rain/rain_engine.h"
+#include "settings/settings_file.h"
+
+namespace vortex {
+
+class HostedRain {
+ public:
+  // Adopts window `windowId` (0: the desktop's root) with the canvas of the display
+  // mode of the settings' ResolutionFactor. Throws VortexError when this platform
+  // cannot draw into another program's window.
+  HostedRain(Process& process, unsigned long windowId, const SettingsFields& settings);
+
+  // Starts the rain with the settings and steps it without end (or `steps` of them,
+  // for tests).
+  void Run(std::optional<long> steps = std::nullopt);
+
+  Window& View() { return *window_; }
+  RainEngine& Rain() { return rain_; }
+
+ private:
+  Process& process_;
+  SettingsFields settings_;
+  std::unique_ptr<Window> window_;
+  RainEngine rain_;
+};
+
+}  // namespace vortex
