@@ -2,7 +2,14 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstring>
+#include <set>
+
+#include "core/failure_reason.h"
+#include "render/image_files.h"
 
 #include "platform/headless/headless_platform.h"
 #include "platform/pace.h"
@@ -177,6 +184,111 @@ TEST(RenderTest, CellsAreDrawnWithTheGivenFactorAndTouchNoSettingsFile) {
   EXPECT_GT(png.Count(10, 156, 30), 0);     // glyph 5 in trail green
   EXPECT_GT(png.Count(255, 255, 255), 0);   // glyph 8 in head white
   EXPECT_EQ(png.Count(10, 176, 30), 0);     // no fader colours
+}
+
+TEST(RenderTest, ASpeedBeyondTheBoundIsRefusedWithAMessage) {
+  TempFolder folder;
+  const auto settings = folder.Path() / "VortexS.txt";
+  const auto frame = folder.Path() / "frame.png";
+  for (const char* line : {"1000001,,,1.24,5\r\n", "1e308,,,1.24,5\r\n"}) {
+    WriteFile(settings, line);
+    try {
+      RunRender(Parse({"--settings", settings.string(), "--steps", "1", "--out", frame.string()}));
+      ADD_FAILURE() << "rendered " << line;
+    } catch (const std::runtime_error& error) {
+      EXPECT_NE(std::string(error.what()).find("above " + std::to_string(kMostHeadPasses)),
+                std::string::npos)
+          << error.what();
+    }
+    EXPECT_FALSE(std::filesystem::exists(frame)) << line;
+  }
+}
+
+// No file may grow past 100 bytes: every picture fails part way, as on a
+// full disk, even for root. The signal would end the test instead.
+class SmallFileLimit {
+ public:
+  SmallFileLimit() {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    signal_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved_;
+    small.rlim_cur = 100;
+    setrlimit(RLIMIT_FSIZE, &small);
+  }
+  ~SmallFileLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, signal_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*signal_)(int) = nullptr;
+};
+
+TEST(RenderTest, APictureThatCannotBeWrittenLeavesNothingAndSaysWhy) {
+  TempFolder folder;
+  const auto settings = folder.Path() / "VortexS.txt";
+  WriteFile(settings, "6,1000,1000,1.24,5\r\n");
+  const auto out = folder.Path() / "out";
+  const struct {
+    const char* option;
+    bool folderInTheWay;
+    std::string reason;
+  } cases[] = {{"--gif", false, SystemReason(EFBIG)},
+               {"--out", false, SystemReason(EFBIG)},
+               {"--gif", true, "a folder has that name"},
+               {"--out", true, "a folder has that name"}};
+  for (const auto& c : cases) {
+    if (c.folderInTheWay) std::filesystem::create_directory(out);
+    std::string message;
+    try {
+      std::optional<SmallFileLimit> limit;
+      if (!c.folderInTheWay) limit.emplace();
+      RunRender(Parse({"--settings", settings.string(), "--seed", "3", "--size", "200x150",
+                       "--steps", "30", c.option, out.string()}));
+    } catch (const std::runtime_error& error) {
+      message = error.what();
+    }
+    EXPECT_EQ(message, "cannot write " + out.string() + ": " + c.reason) << c.option;
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+      names.insert(entry.path().filename());
+    EXPECT_EQ(names, (std::set<std::string>{"VortexS.txt", c.folderInTheWay ? "out" : "VortexS.txt"}))
+        << c.option << ": a partial file is left";
+    std::filesystem::remove_all(out);
+  }
+}
+
+// A colour that the GIF's own palette lacks gets a palette in the frame that brings it.
+TEST(RenderTest, ColoursThatComeLateKeepTheirValueInTheGif) {
+  TempFolder folder;
+  const auto file = folder.Path() / "late.gif";
+  const Color red = Rgb(200, 10, 20), blue = Rgb(0, 0, 250);
+  Canvas canvas(4, 3);
+  {
+    GifWriter gif(file.string(), 4, 3, {Rgb(0, 0, 0)});
+    gif.AddFrame(canvas, 0.1);
+    canvas.Blit(&red, 1, 1, 2, 1);
+    gif.AddFrame(canvas, 0.1);
+    canvas.Blit(&blue, 1, 1, 0, 2);
+    gif.AddFrame(canvas, 0.1);
+    gif.Close();
+  }
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName(file.c_str(), &error);
+  ASSERT_NE(gif, nullptr);
+  ASSERT_EQ(DGifSlurp(gif), GIF_OK);
+  ASSERT_EQ(gif->ImageCount, 3);
+  auto colourOf = [&](int image, Color expected) {
+    const SavedImage& frame = gif->SavedImages[image];
+    ASSERT_EQ(frame.ImageDesc.Width * frame.ImageDesc.Height, 1) << image;
+    const ColorMapObject* map = frame.ImageDesc.ColorMap ? frame.ImageDesc.ColorMap : gif->SColorMap;
+    const GifColorType c = map->Colors[frame.RasterBits[0]];
+    EXPECT_EQ(Rgb(c.Red, c.Green, c.Blue), expected) << image;
+  };
+  colourOf(1, red);
+  colourOf(2, blue);
+  DGifCloseFile(gif, &error);
 }
 
 }  // namespace

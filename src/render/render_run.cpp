@@ -2,12 +2,16 @@
 
 #include <chrono>
 #include <ctime>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "core/process.h"
 #include "glyphs/draw_glyph.h"
 #include "platform/display_mode.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/pace.h"
+#include "rain/head_passes.h"
 #include "render/image_files.h"
 #include "settings/settings_file.h"
 #include "windows/blank_form.h"
@@ -16,6 +20,17 @@ namespace vortex {
 namespace {
 
 constexpr std::pair<int, int> kFallbackSize = {1024, 768};
+
+// Every colour the painter draws in, and the black of the screen: the GIF's palette.
+std::vector<Color> PainterColors() {
+  std::vector<Color> colors = {Rgb(0, 0, 0), Rgb(2, 0, 0)};
+  for (double shade : {10, 2, 9, 8, 7, 6, 5}) {
+    const ColorPair pair = ShadeColors(shade);
+    colors.push_back(pair.body);
+    colors.push_back(pair.highlight);
+  }
+  return colors;
+}
 
 float SecondsSinceMidnight() {
   const std::time_t now = std::time(nullptr);
@@ -36,6 +51,11 @@ void RenderRain(const RenderOptions& options) {
   Variant speed, spare2, spare3, factor, faders;
   ReadSettings(file, speed, spare2, spare3, factor, faders);
   const double factorNumber = factor.IsText() ? 0.0 : factor.Number();
+  if (!speed.IsText() && HeadPasses(speed.Number()) > kMostHeadPasses)
+    throw std::runtime_error("the Speed in " + file.string() + " is above " +
+                             std::to_string(kMostHeadPasses) +
+                             ", the most that vortex-render draws: each step would draw the "
+                             "six heads that many times");
   const auto [width, height] = SizeFor(options, factorNumber);
 
   HeadlessPlatform platform(width, height);
@@ -49,7 +69,7 @@ void RenderRain(const RenderOptions& options) {
   std::optional<Canvas> shown;  // the picture at the last yield, shown until the next
   std::uint64_t operationsAtYield = 0;
   if (options.gifFile) {
-    gif.emplace(*options.gifFile, width, height);
+    gif.emplace(*options.gifFile, width, height, PainterColors());
     platform.OnYield([&] {
       const std::uint64_t operations = platform.DrawOperations();
       if (shown) {
