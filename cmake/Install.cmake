@@ -1,0 +1,45 @@
+# `cmake --install` and the Debian package (`cpack -G DEB`): the program where
+# xscreensaver looks for its display programs, the xscreensaver settings file, the man
+# page and a desktop entry for the settings dialog. vortex-render goes with them: it
+# makes stills and GIFs of the same rain, and it is what needs giflib and libpng.
+if(TARGET vortex AND TARGET vortex-render)
+  include(GNUInstallDirs)
+  set(VORTEX_PACKAGING ${PROJECT_SOURCE_DIR}/packaging)
+
+  install(TARGETS vortex vortex-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # xscreensaver runs its display programs from libexec/xscreensaver: a relative link
+  # there, so the installed tree can move.
+  set(VORTEX_HACK_DIR ${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver)
+  file(RELATIVE_PATH VORTEX_HACK_TARGET /${VORTEX_HACK_DIR} /${CMAKE_INSTALL_BINDIR}/vortex)
+  install(CODE "
+    set(hack_dir \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${VORTEX_HACK_DIR}\")
+    file(MAKE_DIRECTORY \"\${hack_dir}\")
+    message(STATUS \"Installing: \${hack_dir}/vortex -> ${VORTEX_HACK_TARGET}\")
+    file(CREATE_LINK \"${VORTEX_HACK_TARGET}\" \"\${hack_dir}/vortex\" SYMBOLIC)
+  ")
+  install(FILES ${VORTEX_PACKAGING}/vortex.xml
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
+  install(FILES ${VORTEX_PACKAGING}/vortex.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+  install(FILES ${VORTEX_PACKAGING}/vortex-settings.desktop
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+
+  set(CPACK_PACKAGE_NAME vortex)
+  set(CPACK_PACKAGE_VENDOR "Vortex")
+  set(CPACK_PACKAGE_CONTACT "Vortex developers <vortex@localhost>")
+  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "digital rain of green vector glyphs, a screen saver")
+  set(CPACK_PACKAGE_DESCRIPTION
+      "Columns of green vector glyphs fall down a black screen. Runs on its own\n"
+      "(vortex /S, settings with vortex /C) or as a display program of xscreensaver\n"
+      "and xsecurelock. vortex-render writes frames and GIFs of the same rain.")
+  string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # vortex_<version>_<arch>.deb
+  set(CPACK_DEBIAN_PACKAGE_SECTION x11)
+  # The libraries the executables link (SDL2, FLTK, giflib, libpng and what they
+  # need), as dpkg-shlibdeps finds them.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver | xsecurelock")
+  set(CPACK_STRIP_FILES ON)
+  set(CPACK_GENERATOR DEB)
+  include(CPack)
+endif()
