@@ -210,8 +210,12 @@ TEST_F(LoadUpTest, AFrameDelayThatSpansMidnightStillEnds) {
 TEST_F(LoadUpTest, ThePicturesAreDrawnAtTheirBoxesCorners) {
   platform_.SetClock(0, 0.01f);
   LoadUp loader(process_, art_);
+  // The loader's pixels are freed once the saver window covers it: look at its last
+  // frame.
+  Canvas canvas(0, 0);
+  platform_.OnYield([&] { canvas = loader.View().Surface(); });
   loader.Form_Load(0);
-  Canvas& canvas = loader.View().Surface();
+  EXPECT_EQ(loader.View().Surface().Width(), 0);
   EXPECT_EQ(canvas.Pixel(192, 142), Rgb(0, 200, 0));       // banner at (191.5, 141.7)
   EXPECT_EQ(canvas.Pixel(192 + 410, 142), Rgb(0, 0, 0));  // right of the banner
   EXPECT_EQ(canvas.Pixel(288, 200), Rgb(41, 255, 255));   // the fifth frame is the last

@@ -70,8 +70,8 @@ class DesktopPlatform : public Platform {
 
   // What the toolkit saw.
   void OnKey(int keyCode, int shift);
-  // x, y: where the pointer is now, in desktop pixels.
-  void OnPointer(int x, int y, int button, int shift);
+  // The pointer moved to x, y pixels from the top-left corner of `window`.
+  void OnPointer(const NativeWindow& window, int x, int y, int button, int shift);
   void OnExposed(const NativeWindow& window);
   void OnHostResized(const NativeWindow& window, int width, int height);
   // Monitors came, went or changed; applied at the next safe moment.

@@ -69,6 +69,56 @@ bool X11TopLevelWindowTitled(const std::string& title) {
   return found;
 }
 
+unsigned long X11DesktopRoot() {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return 0;
+  auto previous = XSetErrorHandler(IgnoreXError);
+  ::Window root = DefaultRootWindow(display), parent = 0, found = root;
+  ::Window* children = nullptr;
+  unsigned int count = 0;
+  const Atom vroot = XInternAtom(display, "__SWM_VROOT", False);
+  if (XQueryTree(display, root, &root, &parent, &children, &count)) {
+    for (unsigned int i = 0; i < count && found == root; ++i) {
+      Atom type = None;
+      int format = 0;
+      unsigned long items = 0, after = 0;
+      unsigned char* data = nullptr;
+      if (XGetWindowProperty(display, children[i], vroot, 0, 1, False, XA_WINDOW, &type,
+                             &format, &items, &after, &data) == Success &&
+          data != nullptr) {
+        if (type == XA_WINDOW && items == 1) found = *reinterpret_cast<::Window*>(data);
+        XFree(data);
+      }
+    }
+    if (children != nullptr) XFree(children);
+  }
+  XSync(display, False);
+  XSetErrorHandler(previous);
+  XCloseDisplay(display);
+  return found;
+}
+
+bool X11WindowSize(unsigned long window, int& width, int& height) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return false;
+  auto previous = XSetErrorHandler(IgnoreXError);
+  XWindowAttributes attributes;
+  const bool exists = XGetWindowAttributes(display, window, &attributes) != 0;
+  XSync(display, False);
+  XSetErrorHandler(previous);
+  XCloseDisplay(display);
+  if (exists) {
+    width = attributes.width;
+    height = attributes.height;
+  }
+  return exists;
+}
+
+void X11WatchWindow(void* display, unsigned long window) {
+  XSelectInput(static_cast<Display*>(display), window, StructureNotifyMask | ExposureMask);
+  XFlush(static_cast<Display*>(display));
+}
+
 void X11EndOnLostDisplay() { XSetIOErrorHandler(EndOnIoError); }
 
 }  // namespace vortex

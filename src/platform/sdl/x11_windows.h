@@ -11,6 +11,18 @@ namespace vortex {
 // False when the display cannot be opened: a failed search finds nothing.
 bool X11TopLevelWindowTitled(const std::string& title);
 
+// The window a saver draws on when no window is named: the desktop's virtual root
+// (a window manager's __SWM_VROOT) when there is one, else the root window. 0 when the
+// display cannot be opened.
+unsigned long X11DesktopRoot();
+
+// The size of a window in pixels, or false when there is no such window.
+bool X11WindowSize(unsigned long window, int& width, int& height);
+
+// Asks for the structure (resize, destruction) and exposure events of a window of
+// another program on `display` (an Xlib Display*), leaving its other events alone.
+void X11WatchWindow(void* display, unsigned long window);
+
 // From now on a broken connection to the X server (the server quit or was killed)
 // ends the process with one line on stderr and status 1, instead of Xlib's default
 // message. The cursor needs no restoring then: it belonged to that display.

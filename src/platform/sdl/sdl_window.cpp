@@ -1,0 +1,86 @@
+#include "platform/sdl/sdl_window.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <algorithm>
+
+#include "platform/sdl/x11_presenter.h"
+
+namespace vortex {
+
+SdlWindow::SdlWindow(SDL_Window* window, bool foreign, std::vector<SdlWindow*>& live)
+    : window_(window), foreign_(foreign), live_(live) {
+  live_.push_back(this);
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11)
+    xWindow_ = info.info.x11.window;
+}
+
+// SDL leaves a foreign window alone when it lets go of it.
+SdlWindow::~SdlWindow() {
+  live_.erase(std::remove(live_.begin(), live_.end(), this), live_.end());
+  presenter_.reset();
+  SDL_DestroyWindow(window_);
+}
+
+void SdlWindow::SetBounds(const DesktopRect& bounds) {
+  if (foreign_) return;
+  SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+  SDL_SetWindowSize(window_, bounds.width, bounds.height);
+}
+
+void SdlWindow::Show(bool focus) {
+  if (foreign_) return;
+  SDL_ShowWindow(window_);
+  SDL_RaiseWindow(window_);
+  if (!focus) return;
+  // Without a window manager nobody gives the new window the keyboard; and with one,
+  // a saver must get the keys whoever had the focus.
+  SDL_SetWindowInputFocus(window_);
+  SDL_SetWindowKeyboardGrab(window_, SDL_TRUE);
+}
+
+void SdlWindow::Hide() {
+  if (!foreign_) SDL_HideWindow(window_);
+}
+
+void SdlWindow::SetTopmost() {
+  if (foreign_) return;
+  SDL_SetWindowAlwaysOnTop(window_, SDL_TRUE);
+  SDL_RaiseWindow(window_);
+}
+
+void SdlWindow::SetTitle(const std::string& title) {
+  if (!foreign_) SDL_SetWindowTitle(window_, title.c_str());
+}
+
+void SdlWindow::Present(const Canvas& canvas, const WindowPlacement& place,
+                        const std::vector<PixelRect>& rects, bool whole, Color background) {
+  if (xWindow_ == 0) return;
+  if (!presenter_) {
+    presenter_ = std::make_unique<X11Presenter>(xWindow_);
+    whole = true;
+  }
+  if (whole) presenter_->Place(place, place.width, place.height);
+  presenter_->Present(canvas, rects, whole, background);
+}
+
+void SdlWindow::ReleasePixels() {
+  if (!presenter_) return;
+  released_ += presenter_->Counters();
+  presenter_.reset();
+}
+
+unsigned int SdlWindow::Id() const { return SDL_GetWindowID(window_); }
+
+bool SdlWindow::Gone() const { return presenter_ && presenter_->WindowGone(); }
+
+PresentCounters SdlWindow::Counters() const {
+  PresentCounters total = released_;
+  if (presenter_) total += presenter_->Counters();
+  return total;
+}
+
+}  // namespace vortex

@@ -1,0 +1,52 @@
+// One SDL window on the X display, created or adopted from another program, whose
+// pixels go to the X server through an X11Presenter (SDL's own window surface would
+// wait for the server at every update). Compiles without SDL.h.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/desktop/native_window.h"
+#include "platform/present_stats.h"
+
+struct SDL_Window;
+
+namespace vortex {
+
+class X11Presenter;
+
+class SdlWindow final : public NativeWindow {
+ public:
+  // Takes `window`; a foreign one (adopted) is never moved, shown or retitled.
+  // `live` lists the windows that exist: this one is in it while it lives.
+  SdlWindow(SDL_Window* window, bool foreign, std::vector<SdlWindow*>& live);
+  ~SdlWindow() override;
+
+  void SetBounds(const DesktopRect& bounds) override;
+  void Show(bool focus) override;
+  void Hide() override;
+  void SetTopmost() override;
+  void SetTitle(const std::string& title) override;
+  void Present(const Canvas& canvas, const WindowPlacement& place,
+               const std::vector<PixelRect>& rects, bool whole, Color background) override;
+  void ReleasePixels() override;
+
+  unsigned int Id() const;
+  unsigned long XWindow() const { return xWindow_; }
+  bool Foreign() const { return foreign_; }
+  // The X window went away under the presenter (a host destroyed it).
+  bool Gone() const;
+  // What presenting has cost so far, for VORTEX_STATS.
+  PresentCounters Counters() const;
+
+ private:
+  SDL_Window* window_;
+  bool foreign_;
+  std::vector<SdlWindow*>& live_;
+  unsigned long xWindow_ = 0;
+  std::unique_ptr<X11Presenter> presenter_;
+  PresentCounters released_;  // counters of presenters already freed
+};
+
+}  // namespace vortex
