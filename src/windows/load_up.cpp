@@ -14,6 +14,39 @@ constexpr double kBannerWidth = 6255, kBannerHeight = 975;
 constexpr double kFrameWidth = 3375, kFrameHeight = 975;
 constexpr double kLabelWidth = 2130, kLabelHeight = 195;
 
+// The pixels a picture box shows: its picture from the box's top-left corner, cut
+// off by the box.
+PixelRect PictureArea(const PictureBox& box) {
+  if (!box.picture) return {};
+  const int left = TwipsToPixels(box.left), top = TwipsToPixels(box.top);
+  const int width = std::min(box.picture->width, TwipsToPixels(box.width));
+  const int height = std::min(box.picture->height, TwipsToPixels(box.height));
+  return {left, top, left + std::max(width, 0), top + std::max(height, 0)};
+}
+
+bool Overlap(const PixelRect& a, const PixelRect& b) {
+  return !a.Empty() && !b.Empty() && a.left < b.right && b.left < a.right && a.top < b.bottom &&
+         b.top < a.bottom;
+}
+
+void DrawPicture(Canvas& canvas, const PictureBox& box) {
+  if (!box.visible || !box.picture) return;
+  const Bitmap& picture = *box.picture;
+  const PixelRect area = PictureArea(box);
+  const int width = area.Width(), height = area.Height();
+  std::vector<Color> visible(static_cast<size_t>(std::max(width, 0)) * std::max(height, 0));
+  for (int row = 0; row < height; ++row)
+    std::copy_n(picture.pixels.begin() + static_cast<long>(row) * picture.width, width,
+                visible.begin() + static_cast<long>(row) * width);
+  canvas.Blit(visible.data(), width, height, area.left, area.top);
+}
+
+void BlankArea(Canvas& canvas, const PixelRect& area) {
+  if (area.Empty()) return;
+  const std::vector<Color> black(static_cast<size_t>(area.Width()) * area.Height(), Rgb(0, 0, 0));
+  canvas.Blit(black.data(), area.Width(), area.Height(), area.left, area.top);
+}
+
 }  // namespace
 
 LoadUp::LoadUp(Process& process, const LoaderArt& art)
@@ -60,9 +93,31 @@ void LoadUp::Form_Load(std::optional<long> rainSteps) {
   saver.Form_Load(rainSteps, window_.get());
 }
 
+// Only the loading frames change: the one that goes is blanked and what its place
+// holds drawn again, so a frame presents a few thousand pixels, not the screen, and
+// the loader keeps its pace on any screen size.
 void LoadUp::ShowOnly(int frame) {
-  for (int i = 0; i < 5; ++i) pictures_[i + 1].visible = (i == frame);
-  Repaint();
+  Canvas& canvas = window_->Surface();
+  std::vector<PixelRect> blanked;
+  std::array<bool, 6> appeared{};
+  for (int i = 0; i < 5; ++i) {
+    PictureBox& box = pictures_[i + 1];
+    const bool show = i == frame;
+    if (box.visible && !show) {
+      blanked.push_back(PictureArea(box));
+      BlankArea(canvas, blanked.back());
+    }
+    appeared[i + 1] = show && !box.visible;
+    box.visible = show;
+  }
+  auto touched = [&](const PictureBox& box) {
+    const PixelRect area = PictureArea(box);
+    return std::any_of(blanked.begin(), blanked.end(),
+                       [&](const PixelRect& gone) { return Overlap(area, gone); });
+  };
+  for (size_t i = 0; i < pictures_.size(); ++i)
+    if (appeared[i] || touched(pictures_[i])) DrawPicture(canvas, pictures_[i]);
+  if (touched(label1_)) DrawPicture(canvas, label1_);
 }
 
 // Polls the clock and lets events run meanwhile. A wait that spans midnight sees the
@@ -81,21 +136,8 @@ void LoadUp::Wait(double seconds) {
 void LoadUp::Repaint() {
   Canvas& canvas = window_->Surface();
   canvas.Clear(Rgb(0, 0, 0));
-  auto draw = [&](const PictureBox& box) {
-    if (!box.visible || !box.picture) return;
-    // The picture sits at the box's top-left corner and is cut off by the box.
-    const Bitmap& picture = *box.picture;
-    const int boxWidth = TwipsToPixels(box.width), boxHeight = TwipsToPixels(box.height);
-    const int width = std::min(picture.width, boxWidth);
-    const int height = std::min(picture.height, boxHeight);
-    std::vector<Color> visible(static_cast<size_t>(width) * std::max(height, 0));
-    for (int row = 0; row < height; ++row)
-      std::copy_n(picture.pixels.begin() + static_cast<long>(row) * picture.width, width,
-                  visible.begin() + static_cast<long>(row) * width);
-    canvas.Blit(visible.data(), width, height, TwipsToPixels(box.left), TwipsToPixels(box.top));
-  };
-  for (const PictureBox& box : pictures_) draw(box);
-  draw(label1_);
+  for (const PictureBox& box : pictures_) DrawPicture(canvas, box);
+  DrawPicture(canvas, label1_);
 }
 
 }  // namespace vortex
