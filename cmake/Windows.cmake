@@ -17,8 +17,8 @@ add_executable(vortex_scr WIN32 ${PROJECT_SOURCE_DIR}/src/main/scr_main.cpp ${VO
 # windres sees neither the manifest nor the icon as a source: rebuild when they change.
 set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/vortex.rc PROPERTIES
   OBJECT_DEPENDS "${VORTEX_MANIFEST};${PROJECT_SOURCE_DIR}/assets/vortex.ico")
-# comctl32 for the dialog's tool tip, winmm for a 1 ms sleep granularity, shell32, ole32
+# comctl32 for the dialog's tool tip; shell32, ole32
 # and uuid for the per-user settings folder.
-target_link_libraries(vortex_scr PRIVATE vortex_core vortex_assets comctl32 winmm shell32 ole32
+target_link_libraries(vortex_scr PRIVATE vortex_core vortex_assets comctl32 shell32 ole32
   uuid)
 set_target_properties(vortex_scr PROPERTIES OUTPUT_NAME vortex SUFFIX .scr)

@@ -1,13 +1,12 @@
 // The Windows platform: raw Win32 windows drawn with GDI, the settings dialog in Win32
-// controls.
+// controls. What it shares with the SDL backend (monitors, pacing, other monitors'
+// rains, the pointer) is DesktopPlatform.
 //
-// - The display is set up on first use (screen size, a window, an event yield), so
-//   configure and preview mode never touch it. Setting it up reads the settings file
-//   once to choose the logical screen (DisplayModeFor) that the forms see; the windows
-//   scale it to the physical screen, centred, margins black.
-// - Drawing is paced: every canvas operation costs kSecondsPerDrawOperation of a
-//   virtual clock; each 1/60 s of it the dirty rectangles go to the screen, pending
-//   key and mouse messages run and the process sleeps until real time catches up.
+// - The display is set up on first use, so configure and preview mode never touch it.
+// - Saver windows are tool windows (no taskbar button, not in Alt+Tab) on every
+//   monitor; the manifest makes the process per-monitor DPI aware, so they work in
+//   real pixels. Losing the foreground to another program ends the run as input
+//   does; a change of display settings refits every window.
 // - SetTopmost, ShowCursor and FindWindowByTitle are the user32 calls themselves;
 //   another copy is detected by a named mutex that already exists.
 // - A closed window ends the run with the cursor restored, one line on stderr and
@@ -18,27 +17,22 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/platform.h"
+#include "platform/desktop/desktop_platform.h"
 
 namespace vortex {
 
 struct Win32Backend;
+class Win32Window;
 
-class Win32Platform final : public Platform {
+class Win32Platform final : public DesktopPlatform {
  public:
   Win32Platform();
   ~Win32Platform() override;
 
-  int ScreenWidthPixels() const override;
-  int ScreenHeightPixels() const override;
-  std::unique_ptr<Window> CreateWindow(const WindowStyle& style, InputHandler* handler) override;
   int ShowCursor(bool show) override;
   bool FindWindowByTitle(const std::string& title) override;
   bool PrevInstance() override;
-  double Rnd() override;
-  void Randomize(double seed) override;
   float Timer() override;
-  void DoEvents() override;
   std::filesystem::path SettingsFile() const override;
   void ShowSetupForm(SetupForm& form) override;
   // The window the desktop's "/c:HWND" names: the dialog belongs to it.
@@ -46,8 +40,23 @@ class Win32Platform final : public Platform {
 
  protected:
   void EndProcessNow(int status) override;
+  void OpenToolkit() override;
+  std::vector<DesktopRect> ReadMonitors() override;
+  std::unique_ptr<NativeWindow> CreateNativeWindow(const std::string& title) override;
+  int PollEvents() override;
+  void WaitForEvents(int milliseconds) override;
+  double Now() override;
+  void SleepUntil(double seconds) override;
+  bool PointerPosition(int& x, int& y) override;
 
  private:
+  friend class Win32Window;
+  // A window message of one of our windows; the result of the window procedure.
+  std::intptr_t Handle(Win32Window& window, unsigned message, std::uintptr_t wParam,
+                       std::intptr_t lParam);
+  // Ends a run that cannot go on: cursor shown again, one line, `status`.
+  [[noreturn]] void Fail(const std::string& message, unsigned status);
+
   std::unique_ptr<Win32Backend> backend_;
   std::uintptr_t dialogOwner_ = 0;
 };
