@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# vortex.scr's settings dialog under wine, on a private Xvfb and in a fresh prefix:
+# - "/C" opens "Screen Saver"; Alt+A writes the file, Alt+O ends with status 0;
+# - no argument opens the dialog too (Explorer's Configure); Escape acts as Done;
+# - "/c:HWND", "/c HWND" and "/c:0xHEX" with a real owner window (owner_probe.c): the
+#   dialog is owned by it, centred on it and modal (the owner disabled, then enabled
+#   and active again); a second "/c" meanwhile opens no second dialog.
+# Usage: tests/win/wine_dialog_test.sh path/to/vortex.scr
+source "$(dirname "$0")/lib.sh"
+start_wine
+
+start_scr /C
+dialog=$SCR_PID
+wait_for dialog_shown 60 || fail "no window titled \"Screen Saver\""
+pass "/C opens \"Screen Saver\""
+focus_dialog
+printf 'garbage' >"$SETTINGS_FILE"
+xdotool key alt+a
+wait_for "settings_are $'6,,,1.24,5\\r\\n'" 10 ||
+  fail "Alt+A did not apply: $(od -c "$SETTINGS_FILE")"
+pass "Alt+A applies the settings"
+xdotool key alt+o
+wait_exit "$dialog" 10
+[ "$EXIT_STATUS" -eq 0 ] || fail "Done ended with status $EXIT_STATUS"
+pass "Alt+O ends with status 0"
+
+start_scr
+dialog=$SCR_PID
+wait_for dialog_shown 60 || fail "no argument did not open the dialog"
+saver_shown && fail "no argument started the saver"
+[ "$(dialog_count)" -eq 1 ] || fail "$(dialog_count) dialogs"
+pass "no argument opens the dialog"
+focus_dialog
+xdotool key Escape
+wait_exit "$dialog" 10
+[ "$EXIT_STATUS" -eq 0 ] || fail "Escape ended with status $EXIT_STATUS"
+pass "Escape acts as Done"
+
+# The owner: a window of another process, as the Control Panel's is.
+PROBE="$E2E_TMP/owner_probe.exe"
+x86_64-w64-mingw32-gcc -O2 -o "$PROBE" "$WIN_TESTS/owner_probe.c" || fail "cannot build the probe"
+for form in colon space hex; do
+  extra=()
+  [ "$form" = colon ] && extra=(again)
+  timeout 120 wine "$PROBE" "$(winepath -w "$SCR")" "$form" "${extra[@]}" | tr -d '\r' |
+    tee "$E2E_TMP/probe-$form.log" | grep -v '^FAIL' || true
+  grep '^FAIL' "$E2E_TMP/probe-$form.log" >&2 && fail "the owner probe failed"
+  grep -q 'owner is enabled and active again' "$E2E_TMP/probe-$form.log" ||
+    fail "the owner probe did not finish"
+done
+pass "the dialog is owned by and modal to the window that /c names"
