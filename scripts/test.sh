@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Vortex and passes every test: the unit and integration tests, the
-# end-to-end tests under Xvfb, vortex.scr cross-built and tried under wine, and the
+# end-to-end tests under Xvfb, hosted mode under xscreensaver and xsecurelock and
+# the Debian package installed and removed, vortex.scr cross-built and tried under wine, and the
 # unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer. Installs
 # what is missing first.
 set -euo pipefail
@@ -12,6 +13,13 @@ jobs=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+# Hosted mode under the real xscreensaver and xsecurelock; then the Debian package
+# built, installed, run by xscreensaver and removed.
+for hosted in xscreensaver xsecurelock xml; do
+  timeout 120 bash "tests/hosted/${hosted}_test.sh" build/vortex
+done
+timeout 300 bash tests/hosted/package_test.sh build
 
 bash scripts/build-windows.sh
 timeout 300 bash tests/win/wine_test.sh build-windows/vortex.scr
