@@ -9,6 +9,7 @@ packages=(
   libsdl2-dev libfltk1.3-dev libgif-dev libpng-dev libx11-dev
   xvfb xdotool x11-utils imagemagick fonts-dejavu-core
   mingw-w64 wine wine64
+  clang libclang-rt-14-dev
   xscreensaver xscreensaver-data xsecurelock libxml2-utils x11-xserver-utils
 )
 if [ "${1:-}" = "--with-bench" ]; then

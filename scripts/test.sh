@@ -31,3 +31,6 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORTEX_SANITIZE
 cmake --build build-sanitize -j "$jobs" --target vortex_tests
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -LE e2e
+
+# Hostile input: a short run of each fuzz target (scripts/fuzz.sh SECONDS for longer).
+BUILD_DIR=build-fuzz JOBS="$jobs" bash scripts/fuzz.sh 20
