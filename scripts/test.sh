@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds Vortex and passes every test: the unit and integration tests, the
-# end-to-end tests under Xvfb, hosted mode under xscreensaver and xsecurelock and
-# the Debian package installed and removed, vortex.scr cross-built and tried under wine, and the
-# unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer. Installs
-# what is missing first.
+# end-to-end tests under Xvfb, hosted mode under xscreensaver and xsecurelock, the
+# Debian package installed and removed, vortex.scr cross-built and tried under wine,
+# and the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Installs what is missing first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
