@@ -3,7 +3,7 @@
 namespace vortex {
 
 MonitorRain::MonitorRain(Process& process, Window& window, int monitor)
-    : rain_(process, window.Surface()) {
+    : window_(window), rain_(process, window.Surface()) {
   rain_.UseOwnRandomNumbers(random_, monitor);
   rain_.Start();
 }

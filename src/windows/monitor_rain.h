@@ -17,8 +17,10 @@ class MonitorRain : public MonitorContent {
   MonitorRain(Process& process, Window& window, int monitor);
   void Step() override { rain_.GuardedStep(); }
   RainEngine& Rain() { return rain_; }
+  Window& View() { return window_; }
 
  private:
+  Window& window_;
   RandomNumbers random_;
   RainEngine rain_;
 };

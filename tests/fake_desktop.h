@@ -1,0 +1,145 @@
+// A desktop without a display for the layer the SDL and Win32 backends share: monitors
+// the test sets, windows that record what was done to them, a clock that moves only
+// when the platform sleeps or waits, and toolkit events at set times.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/desktop/desktop_platform.h"
+#include "platform/headless/headless_platform.h"
+#include "windows/monitor_rain.h"
+
+namespace vortex {
+
+struct FakeNativeWindow : NativeWindow {
+  // The list outlives the desktop's own members: the shared layer lets go of its
+  // windows only after them.
+  explicit FakeNativeWindow(std::shared_ptr<std::vector<FakeNativeWindow*>> liveList)
+      : live(std::move(liveList)) {
+    live->push_back(this);
+  }
+  ~FakeNativeWindow() override { std::erase(*live, this); }
+  void SetBounds(const DesktopRect& b) override { bounds = b; }
+  void Show(bool focus) override {
+    shown = true;
+    focused = focus;
+  }
+  void Hide() override { shown = false; }
+  void SetTopmost() override { topmost = true; }
+  void SetTitle(const std::string& t) override { title = t; }
+  void Present(const Canvas& canvas, const WindowPlacement& p, const std::vector<PixelRect>&,
+               bool, Color) override {
+    place = p;
+    canvasWidth = canvas.Width();
+    canvasHeight = canvas.Height();
+    ++presents;
+  }
+  void ReleasePixels() override { released = true; }
+
+  DesktopRect bounds;
+  WindowPlacement place;  // as last presented
+  int canvasWidth = 0, canvasHeight = 0;
+  bool shown = false, focused = false, topmost = false, released = false;
+  std::string title;
+  int presents = 0;
+  std::shared_ptr<std::vector<FakeNativeWindow*>> live;
+};
+
+class FakeDesktop : public DesktopPlatform {
+ public:
+  FakeDesktop(std::vector<DesktopRect> monitors, std::filesystem::path settingsFile)
+      : monitors_(std::move(monitors)), settingsFile_(std::move(settingsFile)) {}
+
+  // Platform
+  int ShowCursor(bool show) override { return cursor_ += show ? 1 : -1; }
+  bool FindWindowByTitle(const std::string&) override { return false; }
+  bool PrevInstance() override { return false; }
+  float Timer() override { return static_cast<float>(now_); }
+  std::filesystem::path SettingsFile() const override { return settingsFile_; }
+  void ShowSetupForm(SetupForm&) override {}
+
+  // Scripting: `event` runs as a toolkit event once the clock reaches `seconds`.
+  void At(double seconds, std::function<void(FakeDesktop&)> event) {
+    events_.emplace(seconds, std::move(event));
+  }
+  void SetPointer(int x, int y) { pointer_ = {x, y}; }
+  void SetMonitors(std::vector<DesktopRect> monitors) { monitors_ = std::move(monitors); }
+  // The toolkit's reports, for scripted events.
+  void Key(int keyCode) { OnKey(keyCode, 0); }
+  // The pointer moved to desktop x, y over `window`.
+  void Pointer(const FakeNativeWindow& window, int x, int y) {
+    pointer_ = {x, y};
+    OnPointer(window, x - window.bounds.x, y - window.bounds.y, 0, 0);
+  }
+  void DisplayChanged() { OnDisplayChanged(); }
+
+  // Observation.
+  double Seconds() const { return now_; }
+  int CursorCount() const { return cursor_; }
+  const std::vector<FakeNativeWindow*>& Natives() const { return *natives_; }
+  // What the other monitors show, in the order they were made.
+  const std::vector<MonitorRain*>& Rains() const { return rains_; }
+
+  void FillOtherMonitors(MonitorContentFactory factory) override {
+    DesktopPlatform::FillOtherMonitors([this, factory](Window& window, int monitor) {
+      auto content = factory(window, monitor);
+      rains_.push_back(dynamic_cast<MonitorRain*>(content.get()));
+      return content;
+    });
+  }
+  // The native window whose bounds start at desktop x, y and that is shown.
+  FakeNativeWindow* ShownAt(int x, int y) const {
+    for (FakeNativeWindow* w : *natives_)
+      if (w->shown && w->bounds.x == x && w->bounds.y == y) return w;
+    return nullptr;
+  }
+
+ protected:
+  void EndProcessNow(int status) override { throw ProcessEnded{status}; }
+  void OpenToolkit() override {}
+  std::vector<DesktopRect> ReadMonitors() override { return monitors_; }
+  std::unique_ptr<NativeWindow> CreateNativeWindow(const std::string& title) override {
+    auto window = std::make_unique<FakeNativeWindow>(natives_);
+    window->title = title;
+    return window;
+  }
+  int PollEvents() override {
+    int count = 0;
+    while (!events_.empty() && events_.begin()->first <= now_) {
+      auto event = std::move(events_.begin()->second);
+      events_.erase(events_.begin());
+      event(*this);
+      ++count;
+    }
+    return count;
+  }
+  void WaitForEvents(int milliseconds) override { now_ += milliseconds / 1000.0; }
+  double Now() override { return now_; }
+  void SleepUntil(double seconds) override { now_ = std::max(now_, seconds); }
+  bool PointerPosition(int& x, int& y) override {
+    x = pointer_.first;
+    y = pointer_.second;
+    return true;
+  }
+
+ private:
+  std::vector<DesktopRect> monitors_;
+  std::filesystem::path settingsFile_;
+  std::shared_ptr<std::vector<FakeNativeWindow*>> natives_ =
+      std::make_shared<std::vector<FakeNativeWindow*>>();  // the windows that exist
+  std::vector<MonitorRain*> rains_;
+  std::multimap<double, std::function<void(FakeDesktop&)>> events_;
+  std::pair<int, int> pointer_{0, 0};
+  double now_ = 1000;
+  int cursor_ = 0;
+};
+
+}  // namespace vortex
