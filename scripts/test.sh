@@ -23,6 +23,8 @@ timeout 300 bash tests/hosted/package_test.sh build
 
 bash scripts/build-windows.sh
 timeout 300 bash tests/win/wine_test.sh build-windows/vortex.scr
+timeout 300 bash tests/win/wine_dialog_test.sh build-windows/vortex.scr
+timeout 300 bash tests/win/wine_user_test.sh build-windows/vortex.scr
 
 # The sanitizer build runs the headless tests only: the desktop toolkits are not
 # built with the sanitizers, and the end-to-end tests exercise them above.
