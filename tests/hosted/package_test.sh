@@ -28,9 +28,11 @@ FILES=(
   /usr/share/applications/vortex-settings.desktop
 )
 installed=false
-remove() { $installed && apt-get remove -y -qq vortex >/dev/null 2>&1 || true; }
+remove() {
+  $installed && apt-get remove -y -qq -o DPkg::Lock::Timeout=120 vortex >/dev/null 2>&1 || true
+}
 trap remove EXIT
-DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$DEB" >/dev/null
+DEBIAN_FRONTEND=noninteractive apt-get install -y -qq -o DPkg::Lock::Timeout=120 --no-install-recommends "$DEB" >/dev/null
 installed=true
 [ "$(dpkg-query -W -f '${Status} ${Version}' vortex)" = "install ok installed $VERSION" ] ||
   fail "vortex $VERSION is not installed"
@@ -43,7 +45,7 @@ pass "installed with apt-get: ${FILES[*]}"
 bash "$HERE/xscreensaver_test.sh" /usr/libexec/xscreensaver/vortex vortex
 bash "$HERE/xml_test.sh" /usr/libexec/xscreensaver/vortex /usr/share/xscreensaver/config/vortex.xml
 
-DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq vortex >/dev/null
+DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq -o DPkg::Lock::Timeout=120 vortex >/dev/null
 installed=false
 if dpkg-query -W -f '${Status}' vortex 2>/dev/null | grep -q "ok installed"; then
   fail "vortex still installed"

@@ -2,8 +2,9 @@
 # The xscreensaver settings file parses, and every command line its controls can
 # produce (each end of the slider and the spin box, each menu entry, the defaults,
 # which xscreensaver leaves off the command line) is one vortex accepts: it keeps
-# drawing rain into the window it is given. xscreensaver ships no DTD to check
-# against, so the check is the parse and the options.
+# drawing rain into the window it is given, and never touches the settings file.
+# xscreensaver ships no DTD to check against, so the check is the parse and the
+# options.
 #   xml_test.sh path/to/vortex [path/to/vortex.xml]
 source "$(dirname "$0")/hosted_lib.sh"
 XML=${2:-$(dirname "$0")/../../packaging/vortex.xml}
@@ -60,3 +61,6 @@ for line in "${lines[@]}"; do
   kill "$VORTEX_PID"
   wait_exit "$VORTEX_PID" 3
 done
+# A reader of the settings file would have written the defaults into the missing file.
+[ ! -e "$SETTINGS_FILE" ] || fail "hosted mode touched the settings file $SETTINGS_FILE"
+pass "the settings file was neither read nor written"
