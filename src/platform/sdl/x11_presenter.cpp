@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <type_traits>
 
+#include "platform/changed_pixels.h"
 #include "platform/scaled_copy.h"
 
 namespace vortex {
@@ -107,6 +108,7 @@ struct X11Presenter::Impl {
   bool native_ = false;  // 32-bit pixels laid out as 0x00RRGGBB in our byte order
 
   PictureScaler scaler_;
+  ChangedPixels shown_;
   XImage* image_ = nullptr;  // one header, pointed at each band before its put
   XShmSegmentInfo shm_{};
   bool shared_ = false;
@@ -122,7 +124,7 @@ struct X11Presenter::Impl {
   std::array<InFlight, kMaxInFlight> inFlight_{};
   std::size_t oldest_ = 0, inFlightCount_ = 0;
 
-  std::vector<PixelRect> rects_;
+  std::vector<PixelRect> changed_, rects_;
   std::vector<Color> row_;  // one row before converting to another visual
   PresentCounters counters_;
 };
@@ -148,6 +150,7 @@ X11Presenter::Impl::Impl(X11WindowId window, X11PresenterOptions options)
   Bool pixmaps = False;
   options_.sharedMemory =
       options_.sharedMemory && XShmQueryVersion(display_, &major, &minor, &pixmaps);
+  changed_.reserve(64);
   rects_.reserve(64);
 }
 
@@ -260,15 +263,22 @@ void X11Presenter::Impl::Present(const Canvas& canvas, const std::vector<PixelRe
   TakeCompletions();
   if (errors_.windowGone) return;
   rects_.clear();
-  if (whole) {
-    FillMargins(background);
+  if (whole) FillMargins(background);
+  if (whole || !shown_.Fits(canvas)) {
+    shown_.Reset(canvas);
     if (!scaler_.PictureRect().Empty()) rects_.push_back(scaler_.PictureRect());
+    counters_.pixelsChanged += Area(scaler_.PictureRect());
   } else {
-    for (const PixelRect& rect : canvasRects)
+    changed_.clear();
+    const long long differing = shown_.Find(canvas, canvasRects, changed_);
+    for (const PixelRect& rect : changed_)
       if (const PixelRect shown = scaler_.WindowRectOf(rect); !shown.Empty())
         rects_.push_back(shown);
+    const WindowPlacement& place = scaler_.Placement();
+    counters_.pixelsChanged += static_cast<long long>(
+        static_cast<double>(differing) * place.columns.dest * place.rows.dest /
+        (static_cast<double>(place.columns.source) * place.rows.source));
   }
-  for (const PixelRect& rect : rects_) counters_.pixelsChanged += Area(rect);
   if (!rects_.empty()) ++counters_.presents;
   MergeRects(rects_, kMergeSlackPixels);
   for (const PixelRect& rect : rects_) Put(canvas, rect);

@@ -1,5 +1,6 @@
 // Puts a canvas on an X window, scaled as a WindowPlacement says, sending only the
-// window pixels that show changed canvas pixels.
+// window pixels that show canvas pixels changed since they were last presented (the
+// dirty rectangles narrowed to the pixels that really differ, see ChangedPixels).
 //
 // - Its own connection to the display (XOpenDisplay(nullptr)): the shared-memory
 //   completion events and the errors it waits for are its own.
@@ -12,7 +13,7 @@
 // - Pixels are 0x00RRGGBB; windows of other visuals get them converted.
 // - A window that goes away (BadWindow, BadDrawable) ends presenting without ending
 //   the process: WindowGone() tells. So does a display that could not be opened.
-// - Place allocates; Present allocates nothing.
+// - Place allocates; Present allocates nothing once the canvas has its size.
 // Compiles without the X11 headers.
 #pragma once
 
