@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# What a saver run costs the machine: CPU seconds per wall second of vortex and of the
-# X server drawing for it, next to xscreensaver's xmatrix measured the same way, the
-# peak memory of vortex, and the rain's steps per second at Speed 1, 6 and 20.
-# Each saver gets a fresh Xvfb of 1024 x 768, so the server's time is its alone.
-#   bench/cpu.sh path/to/vortex [seconds]      (default 20 s of rain)
+# What a saver run costs the machine, per screen size (800x600, 1920x1080, 3840x2160):
+# CPU seconds per wall second of vortex and of the X server drawing for it, next to
+# xscreensaver's xmatrix on the same size in the same run, the peak memory of vortex,
+# the pixels it sent a second beside the pixels that changed, and the rain's steps per
+# second at Speed 1, 6 and 20. Each program gets a fresh Xvfb, so the server's time
+# is its alone.
+#   bench/cpu.sh path/to/vortex [seconds] [sizes]   (default 20 s of rain a size,
+#                                                    sizes "800x600 1920x1080 3840x2160")
 # Needs Xvfb, xwininfo and xmatrix (scripts/install-deps.sh --with-bench).
 set -euo pipefail
 
-VORTEX=${1:?usage: $0 path/to/vortex [seconds]}
+VORTEX=${1:?usage: $0 path/to/vortex [seconds] [sizes]}
 SECONDS_MEASURED=${2:-20}
+SIZES=${3:-800x600 1920x1080 3840x2160}
 XMATRIX=/usr/libexec/xscreensaver/xmatrix
 [ -x "$XMATRIX" ] || { echo "no $XMATRIX: run scripts/install-deps.sh --with-bench" >&2; exit 1; }
 TMP=$(mktemp -d)
@@ -21,9 +25,10 @@ cpu_seconds() {
 }
 peak_kb() { awk '/^VmHWM/ { print $2 }' "/proc/$1/status"; }
 
+# start_xvfb WxH
 start_xvfb() {
   rm -f "$TMP/display"
-  Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp -noreset 9>"$TMP/display" >/dev/null 2>&1 &
+  Xvfb -displayfd 9 -screen 0 "${1}x24" -nolisten tcp -noreset 9>"$TMP/display" >/dev/null 2>&1 &
   XVFB_PID=$!
   for _ in $(seq 100); do grep -q . "$TMP/display" 2>/dev/null && break; sleep 0.1; done
   export DISPLAY=":$(head -n1 "$TMP/display")"
@@ -42,13 +47,14 @@ measure() {
   PEAK_MB=$(awk -v k="$(peak_kb "$pid")" 'BEGIN { printf "%.1f", k / 1024 }')
 }
 
-# Starts vortex /S with this Speed (fresh settings); returns once the rain runs.
+# start_vortex SPEED NAME: vortex /S with this Speed (fresh settings), its stats lines
+# in $TMP/stats-NAME; returns once the rain runs.
 start_vortex() {
-  export XDG_CONFIG_HOME="$TMP/config-$1" XDG_RUNTIME_DIR="$TMP/run-$1"
+  export XDG_CONFIG_HOME="$TMP/config-$2" XDG_RUNTIME_DIR="$TMP/run-$2"
   mkdir -p "$XDG_CONFIG_HOME/vortex" "$XDG_RUNTIME_DIR"
   chmod 700 "$XDG_RUNTIME_DIR"
   printf '%s,1000,1000,1.24,5\r\n' "$1" >"$XDG_CONFIG_HOME/vortex/VortexS.txt"
-  VORTEX_STATS=1 "$VORTEX" /S 2>"$TMP/stats-$1" &
+  VORTEX_STATS=1 "$VORTEX" /S 2>"$TMP/stats-$2" &
   VORTEX_PID=$!
   for _ in $(seq 150); do
     # The saver window: the one top-level window without a title.
@@ -57,53 +63,65 @@ start_vortex() {
   done
 }
 
-# Mean of the once-a-second step rates of the rain, the first (partial) second left out.
-steps_per_second() {
-  awk '/steps\/s/ && $2 > 0 { if (seen++) { sum += $2; n++ } }
+# stat NAME FIELD: mean of a once-a-second figure ("vortex: 18.0 steps/s 97.0
+# presents/s ... 812345 sent-px/s ..."; each value stands before its name), the first
+# (partial) second left out; "-" when the saver does not print it.
+stat() {
+  awk -v field="$2" '{ for (i = 2; i <= NF; i++) if ($i == field && $(i-1) + 0 > 0) {
+                         if (seen++) { sum += $(i-1); n++ } } }
        END { if (n) printf "%.1f\n", sum / n; else print "-" }' "$TMP/stats-$1"
 }
 
-echo "measuring vortex /S (default settings) for ${SECONDS_MEASURED} s ..." >&2
-start_xvfb
-start_vortex 6
-measure "$VORTEX_PID"
-read -r vortex_cpu vortex_server vortex_peak <<<"$SAVER_CPU $SERVER_CPU $PEAK_MB"
-stop "$VORTEX_PID"
-stop "$XVFB_PID"
-steps6=$(steps_per_second 6)
+: >"$TMP/results"
+for size in $SIZES; do
+  echo "measuring vortex /S (default settings) on $size for ${SECONDS_MEASURED} s ..." >&2
+  start_xvfb "$size"
+  start_vortex 6 "$size"
+  measure "$VORTEX_PID"
+  read -r vortex_cpu vortex_server vortex_peak <<<"$SAVER_CPU $SERVER_CPU $PEAK_MB"
+  stop "$VORTEX_PID"
+  stop "$XVFB_PID"
 
-echo "measuring xmatrix -root for ${SECONDS_MEASURED} s ..." >&2
-start_xvfb
-"$XMATRIX" -root -no-trace -mode matrix >/dev/null 2>&1 &
-XMATRIX_PID=$!
-sleep 1
-measure "$XMATRIX_PID"
-read -r xmatrix_cpu xmatrix_server xmatrix_peak <<<"$SAVER_CPU $SERVER_CPU $PEAK_MB"
-stop "$XMATRIX_PID"
-stop "$XVFB_PID"
+  echo "measuring xmatrix -root on $size for ${SECONDS_MEASURED} s ..." >&2
+  start_xvfb "$size"
+  "$XMATRIX" -root -no-trace -mode matrix >/dev/null 2>&1 &
+  XMATRIX_PID=$!
+  sleep 1
+  measure "$XMATRIX_PID"
+  read -r xmatrix_cpu xmatrix_server <<<"$SAVER_CPU $SERVER_CPU"
+  stop "$XMATRIX_PID"
+  stop "$XVFB_PID"
+  echo "$size $vortex_cpu $vortex_server $vortex_peak $xmatrix_cpu $xmatrix_server" \
+    "$(stat "$size" steps/s) $(stat "$size" presents/s) $(stat "$size" puts/s)" \
+    "$(stat "$size" sent-px/s) $(stat "$size" changed-px/s)" >>"$TMP/results"
+done
 
-for speed in 1 20; do
+for speed in 1 6 20; do
   echo "measuring steps per second at Speed $speed ..." >&2
-  start_xvfb
-  start_vortex "$speed"
+  start_xvfb 1024x768
+  start_vortex "$speed" "speed$speed"
   sleep 6
   stop "$VORTEX_PID"
   stop "$XVFB_PID"
 done
 
-awk -v vc="$vortex_cpu" -v vs="$vortex_server" -v xc="$xmatrix_cpu" -v xs="$xmatrix_server" \
-    -v vp="$vortex_peak" -v xp="$xmatrix_peak" -v s1="$(steps_per_second 1)" -v s6="$steps6" \
-    -v s20="$(steps_per_second 20)" -v secs="$SECONDS_MEASURED" 'BEGIN {
-  printf "\nXvfb 1024x768, %d s after the loader; CPU in seconds per wall second\n\n", secs
-  printf "%-28s %10s %10s\n", "", "vortex", "xmatrix"
-  printf "%-28s %10.4f %10.4f\n", "saver process CPU", vc, xc
-  printf "%-28s %10.4f %10.4f\n", "Xvfb CPU", vs, xs
-  printf "%-28s %10.4f %10.4f\n", "together", vc + vs, xc + xs
-  printf "%-28s %10s %10s\n", "peak memory (VmHWM, MB)", vp, xp
-  printf "%-28s %10s\n", "steps/s at Speed 1", s1
-  printf "%-28s %10s\n", "steps/s at Speed 6", s6
-  printf "%-28s %10s\n", "steps/s at Speed 20", s20
-  ratio = (xc + xs) > 0 ? (vc + vs) / (xc + xs) : 0
-  printf "\nvortex / xmatrix: %.2f (goal <= 0.20); vortex together: %.1f%% of a core (goal < 2%%)\n",
-         ratio, 100 * (vc + vs)
-}'
+printf '\n%d s of rain after the loader on Xvfb, default settings; CPU in %% of a core\n\n' \
+  "$SECONDS_MEASURED"
+awk '
+  function goal(size, what) {
+    if (what == "cpu") return size == "1920x1080" ? "<= 1.0" : size == "3840x2160" ? "<= 1.5" : ""
+    return size == "1920x1080" ? "<= 20" : size == "3840x2160" ? "<= 40" : ""
+  }
+  BEGIN {
+    printf "%-10s %7s %6s %7s %6s | %7s %6s %7s | %6s | %7s %6s | %6s %6s %11s %11s\n",
+      "screen", "vortex", "Xvfb", "total", "goal", "xmatrix", "Xvfb", "total", "ratio",
+      "peak MB", "goal", "steps", "puts", "sent px/s", "changed/s"
+  }
+  {
+    vt = 100 * ($2 + $3); xt = 100 * ($5 + $6)
+    printf "%-10s %7.2f %6.2f %7.2f %6s | %7.2f %6.2f %7.2f | %6.3f | %7s %6s | %6s %6s %11s %11s\n",
+      $1, 100 * $2, 100 * $3, vt, goal($1, "cpu"), 100 * $5, 100 * $6, xt,
+      (xt > 0 ? vt / xt : 0), $4, goal($1, "mem"), $7, $9, $10, $11
+  }' "$TMP/results"
+printf '\nsteps/s at Speed 1, 6, 20 (Xvfb 1024x768): %s, %s, %s\n' \
+  "$(stat speed1 steps/s)" "$(stat speed6 steps/s)" "$(stat speed20 steps/s)"
