@@ -2,7 +2,8 @@
 # Builds Vortex and passes every test: the unit and integration tests, the
 # end-to-end tests under Xvfb, hosted mode under xscreensaver and xsecurelock, the
 # Debian package installed and removed, vortex.scr cross-built and tried under wine,
-# and the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# the unit and end-to-end tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and a short fuzzing of what reads hostile input.
 # Installs what is missing first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,13 +27,13 @@ timeout 300 bash tests/win/wine_test.sh build-windows/vortex.scr
 timeout 300 bash tests/win/wine_dialog_test.sh build-windows/vortex.scr
 timeout 300 bash tests/win/wine_user_test.sh build-windows/vortex.scr
 
-# The sanitizer build runs the headless tests only: the desktop toolkits are not
-# built with the sanitizers, and the end-to-end tests exercise them above.
+# The sanitizer build runs the headless tests and the end-to-end tests again, the
+# desktop vortex built with the sanitizers (the toolkits' own libraries are not).
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORTEX_SANITIZE=ON \
-  -DVORTEX_DESKTOP=OFF -DVORTEX_BENCH=OFF
-cmake --build build-sanitize -j "$jobs" --target vortex_tests
+  -DVORTEX_BENCH=OFF
+cmake --build build-sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -LE e2e
+  ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 
 # Hostile input: a short run of each fuzz target (scripts/fuzz.sh SECONDS for longer).
 BUILD_DIR=build-fuzz JOBS="$jobs" bash scripts/fuzz.sh 20
