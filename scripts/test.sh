@@ -17,7 +17,7 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 
 # Hosted mode under the real xscreensaver and xsecurelock; then the Debian package
 # built, installed, run by xscreensaver and removed.
-for hosted in xscreensaver xsecurelock xml; do
+for hosted in xscreensaver xsecurelock xml window; do
   timeout 120 bash "tests/hosted/${hosted}_test.sh" build/vortex
 done
 timeout 300 bash tests/hosted/package_test.sh build

@@ -73,3 +73,9 @@ expect_rain() {
   [ "${changed%%.*}" -gt 100 ] || fail "$what: the rain did not change ($changed pixels)"
   pass "$what: green rain ($green green pixels) that changes ($changed pixels)"
 }
+
+# Whether window $1 (of $2 x $3 pixels) shows any of the rain's greens now.
+window_shows_green() {
+  import -window "$1" "$E2E_TMP/window-now.png" 2>/dev/null &&
+    [ "$(green_pixels "$E2E_TMP/window-now.png" 0 0 "$2" "$3")" -gt 0 ]
+}
