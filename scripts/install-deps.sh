@@ -10,7 +10,7 @@ packages=(
   xvfb xdotool x11-utils imagemagick fonts-dejavu-core
   mingw-w64 wine wine64
   clang libclang-rt-14-dev
-  xscreensaver xscreensaver-data xsecurelock libxml2-utils x11-xserver-utils
+  xscreensaver xscreensaver-data xsecurelock libxml2-utils x11-xserver-utils desktop-file-utils
 )
 if [ "${1:-}" = "--with-bench" ]; then
   packages+=(xscreensaver-data-extra xscreensaver-data time)

@@ -40,6 +40,10 @@ for file in "${FILES[@]}"; do [ -e "$file" ] || fail "$file is missing"; done
 [ "$(readlink -f /usr/libexec/xscreensaver/vortex)" = /usr/bin/vortex ] ||
   fail "/usr/libexec/xscreensaver/vortex is not the program"
 man -w 6 vortex >/dev/null || fail "man 6 vortex finds no page"
+desktop-file-validate /usr/share/applications/vortex-settings.desktop ||
+  fail "the desktop entry is not valid"
+[ "$(sed -n 's/^Exec=//p' /usr/share/applications/vortex-settings.desktop)" = "vortex /C" ] ||
+  fail "the desktop entry does not open the dialog"
 pass "installed with apt-get: ${FILES[*]}"
 
 bash "$HERE/xscreensaver_test.sh" /usr/libexec/xscreensaver/vortex vortex
