@@ -74,10 +74,10 @@ class FakeDesktop : public DesktopPlatform {
   void SetMonitors(std::vector<DesktopRect> monitors) { monitors_ = std::move(monitors); }
   // The toolkit's reports, for scripted events.
   void Key(int keyCode) { OnKey(keyCode, 0); }
-  // The pointer moved to desktop x, y over `window`.
-  void Pointer(const FakeNativeWindow& window, int x, int y) {
+  // The pointer moved to desktop x, y.
+  void Pointer(int x, int y) {
     pointer_ = {x, y};
-    OnPointer(window, x - window.bounds.x, y - window.bounds.y, 0, 0);
+    OnPointer(x, y, 0, 0);
   }
   void DisplayChanged() { OnDisplayChanged(); }
 

@@ -126,19 +126,16 @@ TEST_F(MultiMonitorTest, InputOnAnotherMonitorEndsTheRunAndCrossingIsNoJump) {
   FakeDesktop& desktop = Desktop({kPrimary, {1024, 0, 1280, 1024}});
   desktop.SetPointer(1022, 300);
   desktop.At(1000.5, [](FakeDesktop& d) {
-    FakeNativeWindow& primary = *d.ShownAt(0, 0);
-    FakeNativeWindow& other = *d.ShownAt(1024, 0);
-    d.Pointer(primary, 1023, 300);  // the first move only takes its place
-    d.Pointer(other, 1025, 301);    // across the seam: 2 pixels, no jump
-    d.Pointer(other, 1027, 302);
+    d.Pointer(1023, 300);  // the first move only takes its place
+    d.Pointer(1025, 301);  // across the seam to the other window: 2 pixels, no jump
+    d.Pointer(1027, 302);
   });
   ASSERT_TRUE(Run(desktop, 40)) << "moves of 2 pixels across the seam ended the run";
 
   FakeDesktop& moved = Desktop({kPrimary, {1024, 0, 1280, 1024}});
   moved.At(1000.5, [](FakeDesktop& d) {
-    FakeNativeWindow& other = *d.ShownAt(1024, 0);
-    d.Pointer(other, 1500, 500);
-    d.Pointer(other, 1503, 500);
+    d.Pointer(1500, 500);
+    d.Pointer(1503, 500);
   });
   EXPECT_FALSE(Run(moved, 40)) << "a move of 3 pixels on the other monitor";
   EXPECT_GE(moved.CursorCount(), 0);
@@ -166,9 +163,8 @@ TEST_F(MultiMonitorTest, TheMouseRuleCountsRealPixelsFromARestingPointer) {
     FakeDesktop& desktop = Desktop({c.monitor});
     desktop.SetPointer(500, 500);
     desktop.At(1000.5, [c](FakeDesktop& d) {
-      FakeNativeWindow& window = *d.ShownAt(0, 0);
-      d.Pointer(window, 500, 500);  // what a toolkit reports as the window appears
-      for (int i = 1; i <= c.moves; ++i) d.Pointer(window, 500 + i * c.step, 500);
+      d.Pointer(500, 500);  // what a toolkit reports as the window appears
+      for (int i = 1; i <= c.moves; ++i) d.Pointer(500 + i * c.step, 500);
     });
     EXPECT_EQ(!Run(desktop, 40), c.ends);
   }

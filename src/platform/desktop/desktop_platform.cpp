@@ -403,15 +403,8 @@ void DesktopPlatform::OnKey(int keyCode, int shift) {
   if (active && active->Handler()) active->Handler()->Form_KeyDown(keyCode, shift);
 }
 
-void DesktopPlatform::OnPointer(const NativeWindow& native, int windowX, int windowY, int button,
-                                int shift) {
+void DesktopPlatform::OnPointer(int x, int y, int button, int shift) {
   DesktopState& state = *state_;
-  // Desktop pixels, through where we put the window: one coordinate system for every
-  // window, so crossing from one monitor's window to another's is no jump.
-  const auto from = std::find_if(state.windows.begin(), state.windows.end(),
-                                 [&](const DesktopWindow* w) { return w->Native() == &native; });
-  if (from == state.windows.end()) return;
-  const int x = (*from)->DesktopLeft() + windowX, y = (*from)->DesktopTop() + windowY;
   if (state.pointer && state.pointer->first == x && state.pointer->second == y) return;
   state.pointer = {x, y};
   DesktopWindow* active = state.active;

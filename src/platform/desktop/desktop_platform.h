@@ -13,8 +13,9 @@
 //   catches up. Another monitor's rain is stepped whenever its own virtual clock is
 //   behind real time, so no rain slows another.
 // - Input from any window goes to the form shown last. Pointer positions are desktop
-//   pixels, passed on relative to that form's window and unscaled, and only when the
-//   pointer really moved: a window appearing under a resting pointer is no movement.
+//   pixels, one coordinate system for every monitor, passed on relative to that
+//   form's window and unscaled, and only when the pointer really moved: a window
+//   appearing under a resting pointer is no movement.
 // - VORTEX_STATS=1 prints the rain's steps per second to stderr once a second.
 #pragma once
 
@@ -70,8 +71,9 @@ class DesktopPlatform : public Platform {
 
   // What the toolkit saw.
   void OnKey(int keyCode, int shift);
-  // The pointer moved to x, y pixels from the top-left corner of `window`.
-  void OnPointer(const NativeWindow& window, int x, int y, int button, int shift);
+  // The pointer moved to x, y in desktop pixels, as the window system saw it then
+  // (not clamped to a window, not read later).
+  void OnPointer(int x, int y, int button, int shift);
   void OnExposed(const NativeWindow& window);
   void OnHostResized(const NativeWindow& window, int width, int height);
   // Monitors came, went or changed; applied at the next safe moment.

@@ -151,9 +151,11 @@ void SdlPlatform::Dispatch(const void* raw) {
       OnKey(VirtualKeyFor(event.key.keysym.sym), ShiftStateFor(event.key.keysym.mod));
       break;
     case SDL_MOUSEMOTION:
-      if (SdlWindow* window = backend.WindowWithId(event.motion.windowID))
-        OnPointer(*window, event.motion.x, event.motion.y, ButtonStateFor(event.motion.state),
-                  ShiftStateFor(SDL_GetModState()));
+      if (SdlWindow* window = backend.WindowWithId(event.motion.windowID)) {
+        int x = 0, y = 0;
+        if (window->OnDesktop(event.motion.x, event.motion.y, x, y))
+          OnPointer(x, y, ButtonStateFor(event.motion.state), ShiftStateFor(SDL_GetModState()));
+      }
       break;
     case SDL_WINDOWEVENT: {
       SdlWindow* window = backend.WindowWithId(event.window.windowID);
@@ -205,9 +207,7 @@ void SdlPlatform::SleepUntil(double seconds) {
 }
 
 bool SdlPlatform::PointerPosition(int& x, int& y) {
-  if (!backend_->displayOpen) return false;
-  SDL_GetGlobalMouseState(&x, &y);
-  return true;
+  return !backend_->windows.empty() && backend_->windows.front()->PointerPosition(x, y);
 }
 
 void SdlPlatform::CheckSignal() {

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/sdl/x11_presenter.h"
+#include "platform/sdl/x11_windows.h"
 
 namespace vortex {
 
@@ -14,8 +15,10 @@ SdlWindow::SdlWindow(SDL_Window* window, bool foreign, std::vector<SdlWindow*>& 
   live_.push_back(this);
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11)
+  if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
     xWindow_ = info.info.x11.window;
+    xDisplay_ = info.info.x11.display;
+  }
 }
 
 // SDL leaves a foreign window alone when it lets go of it.
@@ -27,6 +30,7 @@ SdlWindow::~SdlWindow() {
 
 void SdlWindow::SetBounds(const DesktopRect& bounds) {
   if (foreign_) return;
+  bounds_ = bounds;
   SDL_SetWindowPosition(window_, bounds.x, bounds.y);
   SDL_SetWindowSize(window_, bounds.width, bounds.height);
 }
@@ -71,6 +75,23 @@ void SdlWindow::ReleasePixels() {
   if (!presenter_) return;
   released_ += presenter_->Counters();
   presenter_.reset();
+}
+
+bool SdlWindow::OnDesktop(int windowX, int windowY, int& x, int& y) const {
+  if (foreign_) return false;
+  x = bounds_.x + windowX;
+  y = bounds_.y + windowY;
+  const bool onEdge = windowX <= 0 || windowY <= 0 || windowX >= bounds_.width - 1 ||
+                      windowY >= bounds_.height - 1;
+  if (!onEdge) return true;
+  int pointerX = 0, pointerY = 0;
+  if (!PointerPosition(pointerX, pointerY)) return false;
+  return pointerX >= bounds_.x && pointerX < bounds_.x + bounds_.width && pointerY >= bounds_.y &&
+         pointerY < bounds_.y + bounds_.height;
+}
+
+bool SdlWindow::PointerPosition(int& x, int& y) const {
+  return xDisplay_ != nullptr && X11PointerPosition(xDisplay_, x, y);
 }
 
 unsigned int SdlWindow::Id() const { return SDL_GetWindowID(window_); }

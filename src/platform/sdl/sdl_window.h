@@ -32,7 +32,15 @@ class SdlWindow final : public NativeWindow {
                const std::vector<PixelRect>& rects, bool whole, Color background) override;
   void ReleasePixels() override;
 
+  // Where a pointer position that SDL reports in this window lies on the desktop.
+  // False for a position SDL made up: leaving a window, SDL reports the pointer at
+  // the window's edge, wherever it went.
+  bool OnDesktop(int windowX, int windowY, int& x, int& y) const;
+
   unsigned int Id() const;
+  // Where the pointer is on the desktop now, asked of the X server (SDL's own answer
+  // may be one it remembered).
+  bool PointerPosition(int& x, int& y) const;
   unsigned long XWindow() const { return xWindow_; }
   bool Foreign() const { return foreign_; }
   // The X window went away under the presenter (a host destroyed it).
@@ -45,6 +53,8 @@ class SdlWindow final : public NativeWindow {
   bool foreign_;
   std::vector<SdlWindow*>& live_;
   unsigned long xWindow_ = 0;
+  void* xDisplay_ = nullptr;  // SDL's connection
+  DesktopRect bounds_;
   std::unique_ptr<X11Presenter> presenter_;
   PresentCounters released_;  // counters of presenters already freed
 };

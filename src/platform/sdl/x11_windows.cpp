@@ -119,6 +119,15 @@ void X11WatchWindow(void* display, unsigned long window) {
   XFlush(static_cast<Display*>(display));
 }
 
+bool X11PointerPosition(void* display, int& x, int& y) {
+  auto* d = static_cast<Display*>(display);
+  ::Window root = 0, child = 0;
+  int windowX = 0, windowY = 0;
+  unsigned int mask = 0;
+  return XQueryPointer(d, DefaultRootWindow(d), &root, &child, &x, &y, &windowX, &windowY,
+                       &mask) != 0;
+}
+
 void X11EndOnLostDisplay() { XSetIOErrorHandler(EndOnIoError); }
 
 }  // namespace vortex

@@ -23,6 +23,10 @@ bool X11WindowSize(unsigned long window, int& width, int& height);
 // another program on `display` (an Xlib Display*), leaving its other events alone.
 void X11WatchWindow(void* display, unsigned long window);
 
+// Where the pointer is on the screen of `display` (an Xlib Display*), asked of the
+// server now; false when it is on another screen.
+bool X11PointerPosition(void* display, int& x, int& y);
+
 // From now on a broken connection to the X server (the server quit or was killed)
 // ends the process with one line on stderr and status 1, instead of Xlib's default
 // message. The cursor needs no restoring then: it belonged to that display.

@@ -208,10 +208,13 @@ std::intptr_t Win32Platform::Handle(Win32Window& window, unsigned message, std::
       // Alt combinations arrive as system keys; they end a run like any other key.
       OnKey(static_cast<int>(wParam), ShiftState());
       return 0;
-    case WM_MOUSEMOVE:
-      OnPointer(window, static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)),
-                ButtonState(wParam), ShiftState());
+    case WM_MOUSEMOVE: {
+      // Desktop pixels: the same point whichever monitor's window the pointer is over.
+      POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+      ClientToScreen(window.Handle(), &point);
+      OnPointer(point.x, point.y, ButtonState(wParam), ShiftState());
       return 0;
+    }
     case WM_ACTIVATEAPP:
       if (wParam == FALSE) OnDeactivated();
       return 0;
