@@ -66,6 +66,14 @@ std::string SystemReason(int errorNumber) {
   }
 }
 
+std::string SystemReason(const std::error_code& error) {
+#ifdef _WIN32
+  if (error.category() == std::system_category())
+    return WindowsReason(static_cast<unsigned long>(error.value()));
+#endif
+  return SystemReason(error.value());
+}
+
 #ifdef _WIN32
 std::string WindowsReason(unsigned long errorCode) {
   switch (errorCode) {

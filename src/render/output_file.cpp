@@ -15,7 +15,8 @@ namespace vortex {
 OutputFile::OutputFile(const std::string& file) : file_(file) {
   const std::filesystem::path path(file);
   const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
-  if (std::filesystem::is_directory(path)) Fail(SystemReason(EISDIR));
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) Fail(SystemReason(EISDIR));
   temporary_ = (folder / ("." + path.filename().string() + ".partial-XXXXXX")).string();
   fd_ = mkostemp(temporary_.data(), O_CLOEXEC);
   if (fd_ < 0) {

@@ -49,7 +49,7 @@ void ReplaceFileContents(const fs::path& file, const std::string& contents) {
   const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
   std::error_code folderError;
   fs::create_directories(folder, folderError);
-  if (folderError) throw FileWriteError(file, WindowsReason(static_cast<unsigned long>(folderError.value())));
+  if (folderError) throw FileWriteError(file, SystemReason(folderError));
   const DWORD attributes = GetFileAttributesW(file.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
     throw FileWriteError(file, "a folder has that name");
@@ -129,7 +129,7 @@ Target ResolveTarget(const fs::path& file) {
     if (hops == kMostLinks) throw FileWriteError(file, SystemReason(ELOOP));
     std::error_code error;
     const fs::path next = fs::read_symlink(target.path, error);
-    if (error) throw FileWriteError(file, SystemReason(error.value()));
+    if (error) throw FileWriteError(file, SystemReason(error));
     target.path = next.is_absolute() ? next : target.path.parent_path() / next;
     target.linked = true;
   }
@@ -200,7 +200,7 @@ void ReplaceFileContents(const fs::path& file, const std::string& contents) {
   std::error_code error;
   if (file.has_parent_path() && !fs::is_symlink(fs::symlink_status(file, error))) {
     fs::create_directories(file.parent_path(), error);
-    if (error) throw FileWriteError(file, SystemReason(error.value()));
+    if (error) throw FileWriteError(file, SystemReason(error));
   }
   const Target target = ResolveTarget(file);
   // Through a link only a file is replaced: a link to a device or a folder is not

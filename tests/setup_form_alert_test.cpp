@@ -1,0 +1,44 @@
+// What the settings dialog says when Apply cannot save: the file, the reason in
+// words, and that nothing was saved; the same text for the FLTK and Win32 alerts.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/headless/headless_platform.h"
+#include "settings/setup_form.h"
+#include "temp_folder.h"
+
+namespace vortex {
+namespace {
+
+TEST(SetupFormAlertTest, AFailedApplyNamesTheFileTheReasonAndThatNothingWasSaved) {
+  TempFolder folder;
+  const struct {
+    const char* name;
+    void (*plant)(const std::filesystem::path&);
+    const char* reason;
+  } cases[] = {
+      {"a folder at the path",
+       [](const std::filesystem::path& f) { std::filesystem::create_directories(f); },
+       "a folder has that name"},
+      {"a file where its folder should be",
+       [](const std::filesystem::path& f) { WriteFile(f.parent_path(), "x"); },
+       "part of its folder path is a file, not a folder"},
+  };
+  for (const auto& c : cases) {
+    const std::filesystem::path file = folder.Path() / "settings" / "VortexS.txt";
+    std::filesystem::remove_all(folder.Path() / "settings");
+    c.plant(file);
+    HeadlessPlatform platform;
+    platform.SetSettingsFile(file);
+    Process process(platform);
+    SetupForm form(process);
+    form.Command1_Click();
+    EXPECT_EQ(form.WriteFailure(), "Nothing was saved. The settings file " + file.string() +
+                                       " cannot be written: " + c.reason + ".")
+        << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace vortex
