@@ -2,7 +2,10 @@
 # folder, and helpers to drive and read the screen. Source it with the path of the
 # vortex executable as the script's first argument (or VORTEX set); it exports
 # DISPLAY, XDG_CONFIG_HOME and XDG_RUNTIME_DIR and cleans up on exit.
-#   E2E_SIZE   screen size, default 1024x768
+#   E2E_SIZE       screen size, default 1024x768
+#   E2E_MONITORS   several monitors side by side instead, e.g. 1024x768+1280x1024: a
+#                  real X server (Xorg with the dummy driver) whose RandR outputs SDL
+#                  sees as monitors, which Xvfb's cannot give
 set -euo pipefail
 
 VORTEX=${VORTEX:-${1:-}}
@@ -39,16 +42,25 @@ wait_for() {
   return 0
 }
 
-# Xvfb picks a free display itself and writes its number to fd 9, here a file. No
-# reset when the last client leaves: connections made during one would fail.
-Xvfb -displayfd 9 -screen 0 "${E2E_SIZE}x24" -nolisten tcp -noreset 9>"$E2E_TMP/display" \
-  >"$E2E_TMP/xvfb.log" 2>&1 &
-XVFB_PID=$!
-if ! wait_for "grep -q . '$E2E_TMP/display'" 20; then
-  cat "$E2E_TMP/xvfb.log" >&2
-  fail "Xvfb did not start"
+if [ -n "${E2E_MONITORS:-}" ]; then
+  for number in $(seq 70 99); do [ -e "/tmp/.X11-unix/X$number" ] || break; done
+  XORG_PID=$(bash "$(dirname "${BASH_SOURCE[0]}")/../tools/multi-monitor-x.sh" ":$number" \
+    "$E2E_MONITORS") || fail "Xorg did not start"
+  trap 'kill "$XORG_PID" 2>/dev/null || true; e2e_cleanup' EXIT
+  export DISPLAY=":$number"
+  E2E_SIZE=$(xrandr | sed -n 's/.* current \([0-9]*\) x \([0-9]*\),.*/\1x\2/p')
+else
+  # Xvfb picks a free display itself and writes its number to fd 9, here a file. No
+  # reset when the last client leaves: connections made during one would fail.
+  Xvfb -displayfd 9 -screen 0 "${E2E_SIZE}x24" -nolisten tcp -noreset 9>"$E2E_TMP/display" \
+    >"$E2E_TMP/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  if ! wait_for "grep -q . '$E2E_TMP/display'" 20; then
+    cat "$E2E_TMP/xvfb.log" >&2
+    fail "Xvfb did not start"
+  fi
+  export DISPLAY=":$(head -n1 "$E2E_TMP/display")"
 fi
-export DISPLAY=":$(head -n1 "$E2E_TMP/display")"
 SCREEN_WIDTH=${E2E_SIZE%x*}
 SCREEN_HEIGHT=${E2E_SIZE#*x}
 
