@@ -24,9 +24,9 @@ class ChangedPixels {
     return canvas.Width() == width_ && canvas.Height() == height_;
   }
   // Appends to `changed` the rectangles of `dirty` whose pixels differ from the copy
-  // and takes them into the copy; returns how many pixels differed.
-  long long Find(const Canvas& canvas, const std::vector<PixelRect>& dirty,
-                 std::vector<PixelRect>& changed);
+  // and takes them into the copy.
+  void Find(const Canvas& canvas, const std::vector<PixelRect>& dirty,
+            std::vector<PixelRect>& changed);
 
  private:
   int width_ = 0, height_ = 0;

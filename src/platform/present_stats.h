@@ -12,7 +12,7 @@ struct PresentCounters {
   long long presents = 0;       // calls that had something to show
   long long puts = 0;           // images sent to the display
   long long waits = 0;          // times the display had to finish reading first
-  long long pixelsChanged = 0;  // canvas pixels that changed, times the scale's area
+  long long pixelsChanged = 0;  // window pixels of the changed rectangles, unmerged
   long long pixelsSent = 0;     // window pixels sent (merging adds some)
 
   PresentCounters& operator+=(const PresentCounters& other) {

@@ -216,6 +216,7 @@ TEST_F(X11PresenterTest, SendsOnlyTheWindowPixelsOfAChangedCanvasPixel) {
   const PresentCounters sent = presenter.Counters() - before;
   // Canvas pixel (6, 4) is window columns 23*6/7 rounded up = 20 to 23, rows 14 to 17.
   EXPECT_EQ(sent.pixelsSent, 3 * 3);
+  EXPECT_EQ(sent.pixelsChanged, 3 * 3);
   EXPECT_EQ(sent.puts, 1);
   presenter.Present(canvas, canvas.TakeDirty(), false, kBackground);
   EXPECT_EQ(presenter.Counters().puts, before.puts + 1) << "nothing changed, nothing sent";

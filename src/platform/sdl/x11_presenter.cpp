@@ -270,14 +270,12 @@ void X11Presenter::Impl::Present(const Canvas& canvas, const std::vector<PixelRe
     counters_.pixelsChanged += Area(scaler_.PictureRect());
   } else {
     changed_.clear();
-    const long long differing = shown_.Find(canvas, canvasRects, changed_);
+    shown_.Find(canvas, canvasRects, changed_);
     for (const PixelRect& rect : changed_)
-      if (const PixelRect shown = scaler_.WindowRectOf(rect); !shown.Empty())
+      if (const PixelRect shown = scaler_.WindowRectOf(rect); !shown.Empty()) {
         rects_.push_back(shown);
-    const WindowPlacement& place = scaler_.Placement();
-    counters_.pixelsChanged += static_cast<long long>(
-        static_cast<double>(differing) * place.columns.dest * place.rows.dest /
-        (static_cast<double>(place.columns.source) * place.rows.source));
+        counters_.pixelsChanged += Area(shown);
+      }
   }
   if (!rects_.empty()) ++counters_.presents;
   MergeRects(rects_, kMergeSlackPixels);

@@ -30,9 +30,10 @@ namespace vortex {
 using X11WindowId = unsigned long;  // Xlib's Window
 
 struct X11PresenterOptions {
-  // 4 MiB holds the rain's changes of many frames at any size and keeps the memory
-  // flat: a 4K picture alone would be 25 MB.
-  std::size_t bufferBytes = 4u << 20;
+  // The rain changes at most about 80 kB of a 4K screen a frame: 1 MiB holds a dozen
+  // frames, so the ring waits only on a whole repaint, and the memory stays flat (a
+  // 4K picture alone would be 25 MB).
+  std::size_t bufferBytes = 1u << 20;
   bool sharedMemory = true;  // false sends every image through the connection
 };
 
