@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libfltk1.3-dev libgif-dev libpng-dev libx11-dev libxfixes-dev
   xvfb xdotool x11-utils imagemagick fonts-dejavu-core
-  mingw-w64 wine wine64 fonts-wine
+  mingw-w64 wine wine64
   clang libclang-rt-14-dev
   xscreensaver xscreensaver-data xsecurelock libxml2-utils x11-xserver-utils desktop-file-utils
   xserver-xorg-core xserver-xorg-video-dummy xcvt
