@@ -74,8 +74,31 @@ expect_rain() {
   pass "$what: green rain ($green green pixels) that changes ($changed pixels)"
 }
 
+# Fails unless window $2 shows green rain that moves within a second in the region
+# x y width height; the later picture stays in $E2E_TMP/b.png.
+#   expect_window_rain what window x y width height
+expect_window_rain() {
+  import -window "$2" "$E2E_TMP/a.png"
+  sleep 1
+  import -window "$2" "$E2E_TMP/b.png"
+  expect_rain "$1" "$E2E_TMP/a.png" "$E2E_TMP/b.png" "${@:3}"
+}
+
 # Whether window $1 (of $2 x $3 pixels) shows any of the rain's greens now.
 window_shows_green() {
   import -window "$1" "$E2E_TMP/window-now.png" 2>/dev/null &&
     [ "$(green_pixels "$E2E_TMP/window-now.png" 0 0 "$2" "$3")" -gt 0 ]
+}
+
+# Starts a plain window standing in for the host's (tests/hosted/host_window.c):
+#   start_host_window width height
+# Its id, in decimal, in HOST_WINDOW; its process in HOST_PID.
+start_host_window() {
+  [ -x "$E2E_TMP/host_window" ] ||
+    cc -o "$E2E_TMP/host_window" "$(dirname "${BASH_SOURCE[0]}")/host_window.c" -lX11
+  rm -f "$E2E_TMP/window"
+  "$E2E_TMP/host_window" "$1" "$2" >"$E2E_TMP/window" &
+  HOST_PID=$!
+  wait_for "grep -q . '$E2E_TMP/window'" 10 || fail "the host window did not appear"
+  HOST_WINDOW=$(head -n1 "$E2E_TMP/window")
 }

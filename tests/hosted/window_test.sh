@@ -5,16 +5,7 @@
 #   window_test.sh path/to/vortex
 source "$(dirname "$0")/hosted_lib.sh"
 
-cc -o "$E2E_TMP/host_window" "$(dirname "$0")/host_window.c" -lX11
-# Starts a host window; its id in HOST_WINDOW, its process in HOST_PID.
-start_host_window() {
-  rm -f "$E2E_TMP/window"
-  "$E2E_TMP/host_window" 640 480 >"$E2E_TMP/window" &
-  HOST_PID=$!
-  wait_for "grep -q . '$E2E_TMP/window'" 10 || fail "the host window did not appear"
-  HOST_WINDOW=$(head -n1 "$E2E_TMP/window")
-}
-start_host_window
+start_host_window 640 480
 
 for signal in TERM INT HUP; do
   start_vortex -window-id "$HOST_WINDOW"

@@ -45,19 +45,14 @@ lines=(
   "$COMMAND"
 )
 
-cc -o "$E2E_TMP/host_window" "$(dirname "$0")/host_window.c" -lX11
-"$E2E_TMP/host_window" 640 480 >"$E2E_TMP/window" &
-wait_for "grep -q . '$E2E_TMP/window'" 10 || fail "the host window did not appear"
-export XSCREENSAVER_WINDOW=$(head -n1 "$E2E_TMP/window")
+start_host_window 640 480
+export XSCREENSAVER_WINDOW=$HOST_WINDOW
 for line in "${lines[@]}"; do
   # shellcheck disable=SC2086 # the line is split into words as xscreensaver does
   start_vortex $line
   sleep 1.5
   running "$VORTEX_PID" || fail "vortex $line: ended: $(stderr_of "$VORTEX_PID")"
-  import -window "$XSCREENSAVER_WINDOW" "$E2E_TMP/a.png"
-  sleep 1
-  import -window "$XSCREENSAVER_WINDOW" "$E2E_TMP/b.png"
-  expect_rain "vortex $line" "$E2E_TMP/a.png" "$E2E_TMP/b.png" 0 0 640 480
+  expect_window_rain "vortex $line" "$HOST_WINDOW" 0 0 640 480
   kill "$VORTEX_PID"
   wait_exit "$VORTEX_PID" 3
 done

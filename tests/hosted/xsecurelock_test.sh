@@ -8,31 +8,25 @@ source "$(dirname "$0")/hosted_lib.sh"
 SAVER=/usr/libexec/xsecurelock/saver_xscreensaver
 [ -x "$SAVER" ] || fail "xsecurelock's $SAVER is missing"
 
-cc -o "$E2E_TMP/host_window" "$(dirname "$0")/host_window.c" -lX11
 # Wider than the 4:3 rain, so the fit leaves black bands left and right.
-"$E2E_TMP/host_window" 900 450 >"$E2E_TMP/window" &
-wait_for "grep -q . '$E2E_TMP/window'" 10 || fail "the host window did not appear"
-WINDOW=$(head -n1 "$E2E_TMP/window")
+start_host_window 900 450
 
 # With no ~/.xscreensaver the module runs every program in its folder with -root.
 mkdir "$E2E_TMP/hacks" "$E2E_TMP/home"
 ln -s "$(realpath "$VORTEX")" "$E2E_TMP/hacks/vortex"
 HOME="$E2E_TMP/home" XSECURELOCK_XSCREENSAVER_PATH="$E2E_TMP/hacks" \
-  XSCREENSAVER_WINDOW="$WINDOW" setsid "$SAVER" >"$E2E_TMP/saver.log" 2>&1 &
+  XSCREENSAVER_WINDOW="$HOST_WINDOW" setsid "$SAVER" >"$E2E_TMP/saver.log" 2>&1 &
 SAVER_PID=$!
 wait_for '[ "$(count_copies)" -eq 1 ]' 10 || fail "vortex did not start: $(cat "$E2E_TMP/saver.log")"
 copy=$(hosted_copies)
-[ "$(environment_of "$copy" XSCREENSAVER_WINDOW)" = "$WINDOW" ] ||
-  fail "XSCREENSAVER_WINDOW of the copy is not $WINDOW"
+[ "$(environment_of "$copy" XSCREENSAVER_WINDOW)" = "$HOST_WINDOW" ] ||
+  fail "XSCREENSAVER_WINDOW of the copy is not $HOST_WINDOW"
 tr '\0' ' ' <"/proc/$copy/cmdline" | grep -q -- ' -root $' || fail "not started with -root"
-pass "saver_xscreensaver started vortex -root with XSCREENSAVER_WINDOW=$WINDOW"
+pass "saver_xscreensaver started vortex -root with XSCREENSAVER_WINDOW=$HOST_WINDOW"
 
 sleep 2
-import -window "$WINDOW" "$E2E_TMP/a.png"
-sleep 1
-import -window "$WINDOW" "$E2E_TMP/b.png"
 # 800 x 600 fitted into 900 x 450 is 600 x 450 at 150..750.
-expect_rain "the host's window" "$E2E_TMP/a.png" "$E2E_TMP/b.png" 150 0 600 450
+expect_window_rain "the host's window" "$HOST_WINDOW" 150 0 600 450
 for band in "0 0" "752 0"; do
   set -- $band
   [ "$(channel_max "$E2E_TMP/b.png" G "$1" "$2" 148 450)" -eq 0 ] ||
