@@ -113,7 +113,7 @@ TEST_F(MultiMonitorTest, EveryRainKeepsThePaceOfASingleMonitor) {
   FakeDesktop& three = Desktop({kPrimary, {1024, 0, 1280, 1024}, {-640, 0, 640, 480}});
   ASSERT_TRUE(Run(three, 360));
   const double seconds = three.Seconds() - 1000;
-  EXPECT_NEAR(primarySteps_ / seconds, singleRate, singleRate * 0.05);
+  EXPECT_NEAR(static_cast<double>(primarySteps_) / seconds, singleRate, singleRate * 0.05);
   for (MonitorRain* rain : three.Rains()) {
     const double rate = static_cast<double>(rain->Rain().State().StepCount) / seconds;
     EXPECT_NEAR(rate, singleRate, singleRate * 0.1);

@@ -48,6 +48,7 @@ struct DesktopState {
   bool stats = false;
   long drawnYields = 0;
   double statsSince = 0;
+  PresentCounters presentedBefore;
 
   // The logical screen of a monitor: the display mode, or the monitor as it is.
   std::pair<int, int> LogicalScreen(int monitor) const {
@@ -392,8 +393,10 @@ void DesktopPlatform::CountYield() {
   if (state.drewSinceYield) ++state.drawnYields;
   const double now = Now();
   if (now - state.statsSince < 1) return;
-  std::fprintf(stderr, "vortex: %.1f steps/s\n",
-               static_cast<double>(state.drawnYields) / 2 / (now - state.statsSince));
+  const PresentCounters presented = PresentTotals();
+  PrintPresentStats(stderr, now - state.statsSince, static_cast<double>(state.drawnYields) / 2,
+                    presented - state.presentedBefore);
+  state.presentedBefore = presented;
   state.drawnYields = 0;
   state.statsSince = now;
 }

@@ -25,6 +25,7 @@
 
 #include "platform/desktop/native_window.h"
 #include "platform/platform.h"
+#include "platform/present_stats.h"
 
 namespace vortex {
 
@@ -68,6 +69,8 @@ class DesktopPlatform : public Platform {
   virtual void SleepUntil(double seconds) = 0;
   // Where the pointer is, in desktop pixels; false when that cannot be told.
   virtual bool PointerPosition(int& x, int& y) = 0;
+  // What presenting has cost since the start, for VORTEX_STATS.
+  virtual PresentCounters PresentTotals() const { return {}; }
 
   // What the toolkit saw.
   void OnKey(int keyCode, int shift);

@@ -40,7 +40,7 @@ struct SdlBackend {
     if (displayOpen) SDL_ShowCursor(cursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
   }
   SdlWindow* WindowWithId(Uint32 id) const {
-    for (SdlWindow* window : windows)
+    for (SdlWindow* window : windows.live)
       if (window->Id() == id) return window;
     return nullptr;
   }
@@ -48,7 +48,7 @@ struct SdlBackend {
   bool displayOpen = false;
   bool hosted = false;  // drawing into a daemon's window: it ends us, quietly
   int cursorCount = 0;
-  std::vector<SdlWindow*> windows;
+  SdlWindowList windows;
   std::optional<bool> otherCopy;
   InstanceLock instanceLock;  // held until the process ends
 };
@@ -130,7 +130,7 @@ int SdlPlatform::PollEvents() {
     ++count;
     Dispatch(&event);
   }
-  for (SdlWindow* window : backend_->windows)
+  for (SdlWindow* window : backend_->windows.live)
     if (window->Foreign() && window->Gone()) EndProcess(0);
   return count;
 }
@@ -181,7 +181,7 @@ void SdlPlatform::Dispatch(const void* raw) {
     case SDL_SYSWMEVENT: {
       const XEvent& x = event.syswm.msg->msg.x11.event;
       if (x.type == DestroyNotify)
-        for (SdlWindow* window : backend.windows)
+        for (SdlWindow* window : backend.windows.live)
           if (window->Foreign() && window->XWindow() == x.xdestroywindow.window) EndProcess(0);
       break;
     }
@@ -207,7 +207,14 @@ void SdlPlatform::SleepUntil(double seconds) {
 }
 
 bool SdlPlatform::PointerPosition(int& x, int& y) {
-  return !backend_->windows.empty() && backend_->windows.front()->PointerPosition(x, y);
+  const auto& live = backend_->windows.live;
+  return !live.empty() && live.front()->PointerPosition(x, y);
+}
+
+PresentCounters SdlPlatform::PresentTotals() const {
+  PresentCounters total = backend_->windows.retired;
+  for (const SdlWindow* window : backend_->windows.live) total += window->Counters();
+  return total;
 }
 
 void SdlPlatform::CheckSignal() {

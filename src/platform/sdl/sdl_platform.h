@@ -45,6 +45,7 @@ class SdlPlatform final : public DesktopPlatform {
   double Now() override;
   void SleepUntil(double seconds) override;
   bool PointerPosition(int& x, int& y) override;
+  PresentCounters PresentTotals() const override;
 
  private:
   void Dispatch(const void* event);

@@ -3,16 +3,15 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
-#include <algorithm>
 
 #include "platform/sdl/x11_presenter.h"
 #include "platform/sdl/x11_windows.h"
 
 namespace vortex {
 
-SdlWindow::SdlWindow(SDL_Window* window, bool foreign, std::vector<SdlWindow*>& live)
-    : window_(window), foreign_(foreign), live_(live) {
-  live_.push_back(this);
+SdlWindow::SdlWindow(SDL_Window* window, bool foreign, SdlWindowList& list)
+    : window_(window), foreign_(foreign), list_(list) {
+  list_.live.push_back(this);
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
@@ -23,8 +22,8 @@ SdlWindow::SdlWindow(SDL_Window* window, bool foreign, std::vector<SdlWindow*>& 
 
 // SDL leaves a foreign window alone when it lets go of it.
 SdlWindow::~SdlWindow() {
-  live_.erase(std::remove(live_.begin(), live_.end(), this), live_.end());
-  presenter_.reset();
+  std::erase(list_.live, this);
+  ReleasePixels();
   SDL_DestroyWindow(window_);
 }
 
@@ -73,7 +72,7 @@ void SdlWindow::Present(const Canvas& canvas, const WindowPlacement& place,
 
 void SdlWindow::ReleasePixels() {
   if (!presenter_) return;
-  released_ += presenter_->Counters();
+  list_.retired += presenter_->Counters();
   presenter_.reset();
 }
 
@@ -99,9 +98,7 @@ unsigned int SdlWindow::Id() const { return SDL_GetWindowID(window_); }
 bool SdlWindow::Gone() const { return presenter_ && presenter_->WindowGone(); }
 
 PresentCounters SdlWindow::Counters() const {
-  PresentCounters total = released_;
-  if (presenter_) total += presenter_->Counters();
-  return total;
+  return presenter_ ? presenter_->Counters() : PresentCounters{};
 }
 
 }  // namespace vortex

@@ -15,12 +15,19 @@ struct SDL_Window;
 namespace vortex {
 
 class X11Presenter;
+class SdlWindow;
+
+// The windows that exist, and what the ones gone had cost to present.
+struct SdlWindowList {
+  std::vector<SdlWindow*> live;
+  PresentCounters retired;
+};
 
 class SdlWindow final : public NativeWindow {
  public:
-  // Takes `window`; a foreign one (adopted) is never moved, shown or retitled.
-  // `live` lists the windows that exist: this one is in it while it lives.
-  SdlWindow(SDL_Window* window, bool foreign, std::vector<SdlWindow*>& live);
+  // Takes `window`; a foreign one (adopted) is never moved, shown or retitled. It is
+  // in `list` while it lives.
+  SdlWindow(SDL_Window* window, bool foreign, SdlWindowList& list);
   ~SdlWindow() override;
 
   void SetBounds(const DesktopRect& bounds) override;
@@ -51,12 +58,11 @@ class SdlWindow final : public NativeWindow {
  private:
   SDL_Window* window_;
   bool foreign_;
-  std::vector<SdlWindow*>& live_;
+  SdlWindowList& list_;
   unsigned long xWindow_ = 0;
   void* xDisplay_ = nullptr;  // SDL's connection
   DesktopRect bounds_;
   std::unique_ptr<X11Presenter> presenter_;
-  PresentCounters released_;  // counters of presenters already freed
 };
 
 }  // namespace vortex
