@@ -7,14 +7,24 @@
 # is its alone.
 #   bench/cpu.sh path/to/vortex [seconds] [sizes]   (default 20 s of rain a size,
 #                                                    sizes "800x600 1920x1080 3840x2160")
-# Needs Xvfb, xwininfo and xmatrix (scripts/install-deps.sh --with-bench).
+# With --two-monitors it measures one 1024x768 monitor against two, each on a fresh
+# Xorg with the dummy driver (run as root; displays :70 and :71):
+#   bench/cpu.sh --two-monitors path/to/vortex [seconds]
+# Needs Xvfb, xwininfo, xmatrix and for --two-monitors Xorg's dummy driver and xrandr
+# (scripts/install-deps.sh --with-bench).
 set -euo pipefail
 
-VORTEX=${1:?usage: $0 path/to/vortex [seconds] [sizes]}
+TWO_MONITORS=false
+if [ "${1:-}" = "--two-monitors" ]; then
+  TWO_MONITORS=true
+  shift
+fi
+VORTEX=${1:?usage: $0 [--two-monitors] path/to/vortex [seconds] [sizes]}
 SECONDS_MEASURED=${2:-20}
 SIZES=${3:-800x600 1920x1080 3840x2160}
 XMATRIX=/usr/libexec/xscreensaver/xmatrix
-[ -x "$XMATRIX" ] || { echo "no $XMATRIX: run scripts/install-deps.sh --with-bench" >&2; exit 1; }
+MULTI_MONITOR_X="$(dirname "$0")/../tests/tools/multi-monitor-x.sh"
+$TWO_MONITORS || [ -x "$XMATRIX" ] || { echo "no $XMATRIX: run scripts/install-deps.sh --with-bench" >&2; exit 1; }
 TMP=$(mktemp -d)
 TICKS=$(getconf CLK_TCK)
 trap 'for p in $(jobs -p); do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null; rm -rf "$TMP"' EXIT
@@ -29,19 +39,24 @@ peak_kb() { awk '/^VmHWM/ { print $2 }' "/proc/$1/status"; }
 start_xvfb() {
   rm -f "$TMP/display"
   Xvfb -displayfd 9 -screen 0 "${1}x24" -nolisten tcp -noreset 9>"$TMP/display" >/dev/null 2>&1 &
-  XVFB_PID=$!
+  SERVER_PID=$!
   for _ in $(seq 100); do grep -q . "$TMP/display" 2>/dev/null && break; sleep 0.1; done
   export DISPLAY=":$(head -n1 "$TMP/display")"
 }
+# start_xorg DISPLAY WxH[+WxH...]: monitors side by side, as the desktop has them.
+start_xorg() {
+  SERVER_PID=$(bash "$MULTI_MONITOR_X" "$1" "$2")
+  export DISPLAY=$1
+}
 stop() { kill "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }
 
-# Measures process $1 and the current Xvfb over SECONDS_MEASURED; sets SAVER_CPU,
+# Measures process $1 and the current X server over SECONDS_MEASURED; sets SAVER_CPU,
 # SERVER_CPU (CPU seconds per second) and PEAK_MB.
 measure() {
   local pid=$1 saver0 server0 start saver1 server1 end
-  saver0=$(cpu_seconds "$pid") server0=$(cpu_seconds "$XVFB_PID") start=$(date +%s.%N)
+  saver0=$(cpu_seconds "$pid") server0=$(cpu_seconds "$SERVER_PID") start=$(date +%s.%N)
   sleep "$SECONDS_MEASURED"
-  saver1=$(cpu_seconds "$pid") server1=$(cpu_seconds "$XVFB_PID") end=$(date +%s.%N)
+  saver1=$(cpu_seconds "$pid") server1=$(cpu_seconds "$SERVER_PID") end=$(date +%s.%N)
   read -r SAVER_CPU SERVER_CPU < <(awk -v a="$saver0" -v b="$saver1" -v c="$server0" \
     -v d="$server1" -v s="$start" -v e="$end" 'BEGIN { printf "%.4f %.4f\n", (b-a)/(e-s), (d-c)/(e-s) }')
   PEAK_MB=$(awk -v k="$(peak_kb "$pid")" 'BEGIN { printf "%.1f", k / 1024 }')
@@ -72,6 +87,27 @@ stat() {
        END { if (n) printf "%.1f\n", sum / n; else print "-" }' "$TMP/stats-$1"
 }
 
+if $TWO_MONITORS; then
+  display=70
+  for layout in 1024x768 1024x768+1024x768; do
+    echo "measuring vortex /S on Xorg with monitors $layout for ${SECONDS_MEASURED} s ..." >&2
+    start_xorg ":$display" "$layout"
+    start_vortex 6 "$layout"
+    measure "$VORTEX_PID"
+    stop "$VORTEX_PID"
+    stop "$SERVER_PID"
+    echo "$layout $SAVER_CPU $SERVER_CPU $PEAK_MB $(stat "$layout" steps/s)" >>"$TMP/results"
+    display=$((display + 1))
+  done
+  printf '\n%d s of rain after the loader on Xorg (dummy driver); CPU in %% of a core\n\n' \
+    "$SECONDS_MEASURED"
+  awk 'BEGIN { printf "%-20s %7s %6s %7s | %7s | %6s\n", "monitors", "vortex", "Xorg",
+                 "total", "peak MB", "steps" }
+       { printf "%-20s %7.2f %6.2f %7.2f | %7s | %6s\n", $1, 100 * $2, 100 * $3,
+                 100 * ($2 + $3), $4, $5 }' "$TMP/results"
+  exit 0
+fi
+
 : >"$TMP/results"
 for size in $SIZES; do
   echo "measuring vortex /S (default settings) on $size for ${SECONDS_MEASURED} s ..." >&2
@@ -80,7 +116,7 @@ for size in $SIZES; do
   measure "$VORTEX_PID"
   read -r vortex_cpu vortex_server vortex_peak <<<"$SAVER_CPU $SERVER_CPU $PEAK_MB"
   stop "$VORTEX_PID"
-  stop "$XVFB_PID"
+  stop "$SERVER_PID"
 
   echo "measuring xmatrix -root on $size for ${SECONDS_MEASURED} s ..." >&2
   start_xvfb "$size"
@@ -90,7 +126,7 @@ for size in $SIZES; do
   measure "$XMATRIX_PID"
   read -r xmatrix_cpu xmatrix_server <<<"$SAVER_CPU $SERVER_CPU"
   stop "$XMATRIX_PID"
-  stop "$XVFB_PID"
+  stop "$SERVER_PID"
   echo "$size $vortex_cpu $vortex_server $vortex_peak $xmatrix_cpu $xmatrix_server" \
     "$(stat "$size" steps/s) $(stat "$size" presents/s) $(stat "$size" puts/s)" \
     "$(stat "$size" sent-px/s) $(stat "$size" changed-px/s)" >>"$TMP/results"
@@ -102,7 +138,7 @@ for speed in 1 6 20; do
   start_vortex "$speed" "speed$speed"
   sleep 6
   stop "$VORTEX_PID"
-  stop "$XVFB_PID"
+  stop "$SERVER_PID"
 done
 
 printf '\n%d s of rain after the loader on Xvfb, default settings; CPU in %% of a core\n\n' \

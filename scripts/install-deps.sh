@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev libfltk1.3-dev libgif-dev libpng-dev libx11-dev libxfixes-dev
+  libsdl2-dev libfltk1.3-dev libgif-dev libpng-dev libx11-dev libxfixes-dev libxext-dev
   xvfb xdotool x11-utils imagemagick fonts-dejavu-core
   mingw-w64 wine wine64
   clang libclang-rt-14-dev
