@@ -4,15 +4,20 @@
 # - no argument opens the dialog too (Explorer's Configure); Escape acts as Done;
 # - "/c:HWND", "/c HWND" and "/c:0xHEX" with a real owner window (owner_probe.c): the
 #   dialog is owned by it, centred on it and modal (the owner disabled, then enabled
-#   and active again); a second "/c" meanwhile opens no second dialog.
+#   and active again); a second "/c" meanwhile opens no second dialog;
+# - at 144 DPI the dialog is laid out half as large again as at 96.
 # Usage: tests/win/wine_dialog_test.sh path/to/vortex.scr
 source "$(dirname "$0")/lib.sh"
 start_wine
+
+# The dialog's size on the screen, "WIDTHxHEIGHT".
+dialog_size() { scr_windows | sed -n 's/.*"Screen Saver".*  \([0-9]*x[0-9]*\)+.*/\1/p'; }
 
 start_scr /C
 dialog=$SCR_PID
 wait_for dialog_shown 60 || fail "no window titled \"Screen Saver\""
 pass "/C opens \"Screen Saver\""
+size96=$(dialog_size)
 focus_dialog
 printf 'garbage' >"$SETTINGS_FILE"
 xdotool key alt+a
@@ -49,3 +54,19 @@ for form in colon space hex; do
     fail "the owner probe did not finish"
 done
 pass "the dialog is owned by and modal to the window that /c names"
+
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1 ||
+  fail "cannot set 144 DPI"
+start_scr /C
+dialog=$SCR_PID
+wait_for dialog_shown 60 || fail "no dialog at 144 DPI"
+size144=$(dialog_size)
+awk -v a="$size96" -v b="$size144" 'BEGIN {
+  split(a, s, "x"); split(b, l, "x")
+  d1 = l[1] - 1.5 * s[1]; d2 = l[2] - 1.5 * s[2]
+  exit !(s[1] > 0 && d1 * d1 <= 4 && d2 * d2 <= 4) }' ||
+  fail "at 144 DPI the dialog is $size144, at 96 $size96"
+focus_dialog
+xdotool key Escape
+wait_exit "$dialog" 10
+pass "at 144 DPI the dialog is laid out at $size144, at 96 at $size96"

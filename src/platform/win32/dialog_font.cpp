@@ -68,11 +68,15 @@ HFONT MakeDialogFont(const std::string& face, int height) {
                      DEFAULT_PITCH | FF_SWISS, face.c_str());
 }
 
-int FittingFontHeight(const std::string& face, const std::string& text, SIZE box, int largest,
-                      int smallest) {
+int FittingFontHeight(const std::string& face, const std::string& text, SIZE box, bool wrap,
+                      int largest, int smallest) {
   HDC dc = GetDC(nullptr);
+  const auto fits = [&](int height) {
+    const SIZE size = TextSize(dc, face, height, text, wrap ? box.cx : 0);
+    return wrap ? size.cy <= box.cy : size.cx <= box.cx;
+  };
   int height = largest;
-  while (height > smallest && TextSize(dc, face, height, text, box.cx).cy > box.cy) --height;
+  while (height > smallest && !fits(height)) --height;
   ReleaseDC(nullptr, dc);
   return height;
 }

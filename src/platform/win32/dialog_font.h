@@ -17,9 +17,10 @@ int DialogFontHeight(int dpi);
 
 HFONT MakeDialogFont(const std::string& face, int height);
 
-// The largest character height from `largest` down to `smallest` at which `text`,
-// wrapped at word breaks, fits in `box`; `smallest` when none does.
-int FittingFontHeight(const std::string& face, const std::string& text, SIZE box, int largest,
-                      int smallest);
+// The largest character height from `largest` down to `smallest` at which `text` fits
+// in `box`: wrapped at word breaks when `wrap`, else on one line; `smallest` when none
+// does.
+int FittingFontHeight(const std::string& face, const std::string& text, SIZE box, bool wrap,
+                      int largest, int smallest);
 
 }  // namespace vortex

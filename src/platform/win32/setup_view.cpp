@@ -24,8 +24,9 @@ namespace {
 #endif
 
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-// The help label's text steps down to this height (at 96 DPI) to fit its two lines.
-constexpr int kSmallestHelpFontHeight = 8;
+// A label's text steps down to this height (at 96 DPI) to fit: the title its line,
+// the help its two lines.
+constexpr int kSmallestFontHeight = 8;
 
 // Command identifiers of the controls that report clicks; clear of IDOK and IDCANCEL,
 // which the dialog manager sends for Enter and Escape. Escape acts as Done.
@@ -135,8 +136,9 @@ class SetupView {
     // for the arrow keys; the option buttons share one.
     // Label3 alone wraps its text; the other labels cut it off at their edge. SS_NOTIFY
     // lets the tool tip see the mouse over Label3.
-    MakeLabel(form_.Label1, 0, 0, SS_LEFTNOWORDWRAP);
-    label3_ = MakeLabel(form_.Label3, 0, 0, SS_LEFT | SS_NOTIFY);
+    title_.control = MakeLabel(form_.Label1, 0, 0, SS_LEFTNOWORDWRAP);
+    help_.control = label3_ = MakeLabel(form_.Label3, 0, 0, SS_LEFT | SS_NOTIFY);
+    help_.wrap = true;
     const int frame1Left = TwipsToPixels(form_.Frame1.place.left);
     const int frame1Top = TwipsToPixels(form_.Frame1.place.top);
     MakeFrame(form_.Frame1);
@@ -157,7 +159,8 @@ class SetupView {
     text4_ = MakeTextBox(form_.Text4, frame1Left, frame1Top);
 
     MakeToolTip(label3_, form_.Label3.toolTip);
-    FitHelpText();
+    FitLabel(title_, form_.Label1);
+    FitLabel(help_, form_.Label3);
     ToControls();
     if (owner_ != nullptr) EnableWindow(owner_, FALSE);
   }
@@ -166,7 +169,8 @@ class SetupView {
     ReleaseOwner();
     if (window_ != nullptr) DestroyWindow(window_);
     DeleteObject(font_);
-    DeleteObject(helpFont_);
+    DeleteObject(title_.font);
+    DeleteObject(help_.font);
   }
 
   SetupView(const SetupView&) = delete;
@@ -289,7 +293,7 @@ class SetupView {
     return FrameSizeFor({ScaleToDpi(client.cx, dpi_), ScaleToDpi(client.cy, dpi_)}, kStyle, dpi_);
   }
 
-  // The dialog font and the help label's own, which may be smaller, for dpi_.
+  // The dialog font for dpi_, and the labels' own, which may be smaller.
   void MakeFonts() {
     HFONT old = font_;
     font_ = MakeDialogFont(face_, DialogFontHeight(dpi_));
@@ -297,23 +301,31 @@ class SetupView {
       SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
     if (tip_ != nullptr) SendMessageA(tip_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     DeleteObject(old);
-    helpFontHeight_ = 0;
-    FitHelpText();
+    for (FittedLabel* label : {&title_, &help_}) label->height = 0;
+    FitLabel(title_, form_.Label1);
+    FitLabel(help_, form_.Label3);
   }
 
-  // The help label wraps its text onto two lines; the longest help needs a smaller
-  // font in the wider faces.
-  void FitHelpText() {
-    if (label3_ == nullptr) return;
-    const RECT box = Scaled(PlaceOf(form_.Label3.place, 0, 0), dpi_);
-    const int height = FittingFontHeight(
-        face_, form_.Label3.caption, {box.right - box.left, box.bottom - box.top},
-        DialogFontHeight(dpi_), ScaleToDpi(kSmallestHelpFontHeight, dpi_));
-    if (height == helpFontHeight_) return;
-    helpFontHeight_ = height;
-    HFONT old = helpFont_;
-    helpFont_ = MakeDialogFont(face_, height);
-    SendMessageA(label3_, WM_SETFONT, reinterpret_cast<WPARAM>(helpFont_), TRUE);
+  // A label that cuts off or wraps its text gets a smaller font where the face runs
+  // wider than the one the layout was made for: the title, and the longest help.
+  struct FittedLabel {
+    HWND control = nullptr;
+    bool wrap = false;
+    HFONT font = nullptr;
+    int height = 0;
+  };
+
+  void FitLabel(FittedLabel& label, const Label& form) {
+    if (label.control == nullptr) return;
+    const RECT box = Scaled(PlaceOf(form.place, 0, 0), dpi_);
+    const int height =
+        FittingFontHeight(face_, form.caption, {box.right - box.left, box.bottom - box.top},
+                          label.wrap, DialogFontHeight(dpi_), ScaleToDpi(kSmallestFontHeight, dpi_));
+    if (height == label.height) return;
+    label.height = height;
+    HFONT old = label.font;
+    label.font = MakeDialogFont(face_, height);
+    SendMessageA(label.control, WM_SETFONT, reinterpret_cast<WPARAM>(label.font), TRUE);
     DeleteObject(old);
   }
 
@@ -445,7 +457,7 @@ class SetupView {
     SetText(text1_, form_.Text1.text);
     SetText(text4_, form_.Text4.text);
     if (TextOf(label3_) != form_.Label3.caption) {
-      FitHelpText();
+      FitLabel(help_, form_.Label3);
       SetText(label3_, form_.Label3.caption);
     }
     SetChecked(option1_, form_.Option1.value);
@@ -478,8 +490,8 @@ class SetupView {
   HWND window_ = nullptr;
   int dpi_ = kDefaultDpi;
   std::string face_;
-  HFONT font_ = nullptr, helpFont_ = nullptr;
-  int helpFontHeight_ = 0;
+  HFONT font_ = nullptr;
+  FittedLabel title_, help_;
   HWND tip_ = nullptr;
   HBRUSH black_ = nullptr;
   HWND label3_ = nullptr, text1_ = nullptr, text4_ = nullptr;
