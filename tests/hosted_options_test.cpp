@@ -62,7 +62,7 @@ TEST(HostedOptionsTest, SettingsTakeOneDashOrTwo) {
 }
 
 TEST(HostedOptionsTest, StandardHackOptionsAreIgnored) {
-  const Arguments arguments = {"-root",  "-install", "--noinstall", "-visual", "default",
+  const Arguments arguments = {"-root",  "-install", "--noinstall", "-visual",  "default",
                                "--mono", "-fps",     "--no-fps",    "--visual", "-root"};
   // "-root" after --visual is the visual's name, not a second target.
   const HostedOptions options = ParseHostedOptions(arguments);
@@ -70,7 +70,9 @@ TEST(HostedOptionsTest, StandardHackOptionsAreIgnored) {
   EXPECT_FALSE(options.windowId);
 }
 
-TEST(HostedOptionsTest, BadValuesAreRefusedWithoutTheUsage) {
+// A bad value says what the option needs; an unknown or incomplete option adds the
+// usage.
+TEST(HostedOptionsTest, RefusalsSayWhy) {
   const struct {
     Arguments arguments;
     const char* refusal;
@@ -81,22 +83,12 @@ TEST(HostedOptionsTest, BadValuesAreRefusedWithoutTheUsage) {
       {{"-root", "--speed", "6x"}, "--speed needs a number above 0, not \"6x\""},
       {{"-root", "--speed", ""}, "--speed needs a number above 0, not \"\""},
       {{"-root", "--resolution", "1.5"}, "--resolution needs 1, 1.24 or 1.6, not \"1.5\""},
-      {{"-root", "--resolution", "800x600"},
-       "--resolution needs 1, 1.24 or 1.6, not \"800x600\""},
+      {{"-root", "--resolution", "800x600"}, "--resolution needs 1, 1.24 or 1.6, not \"800x600\""},
       {{"-root", "--faders", "7"}, "--faders needs a whole number from 0 to 6, not \"7\""},
       {{"-root", "--faders", "-1"}, "--faders needs a whole number from 0 to 6, not \"-1\""},
       {{"-root", "--faders", "2.5"}, "--faders needs a whole number from 0 to 6, not \"2.5\""},
       {{"-window-id", "0xZZ"}, "-window-id needs a window id (0x... or decimal), not \"0xZZ\""},
       {{"-window-id", "-5"}, "-window-id needs a window id (0x... or decimal), not \"-5\""},
-  };
-  for (const auto& c : cases) EXPECT_EQ(Refusal(c.arguments), c.refusal);
-}
-
-TEST(HostedOptionsTest, UnknownOrIncompleteOptionsShowTheUsage) {
-  const struct {
-    Arguments arguments;
-    const char* refusal;
-  } cases[] = {
       {{"-S"}, "unknown option \"-S\" +usage"},
       {{"-root", "--delay", "10"}, "unknown option \"--delay\" +usage"},
       {{"-root", "---speed", "3"}, "unknown option \"---speed\" +usage"},
@@ -115,11 +107,21 @@ TEST(HostedOptionsTest, WindowIdsInHexOrDecimal) {
     const char* text;
     std::optional<unsigned long> id;
   } cases[] = {
-      {"0x1a00007", 0x1a00007},  {"0X1A00007", 0x1a00007}, {"27262983", 27262983},
-      {"0", 0},                  {"0x0", 0},               {"007", 7},
-      {"", std::nullopt},        {"0x", std::nullopt},     {"x12", std::nullopt},
-      {" 12", std::nullopt},     {"12 ", std::nullopt},    {"+12", std::nullopt},
-      {"-12", std::nullopt},     {"0x-1", std::nullopt},   {"1a", std::nullopt},
+      {"0x1a00007", 0x1a00007},
+      {"0X1A00007", 0x1a00007},
+      {"27262983", 27262983},
+      {"0", 0},
+      {"0x0", 0},
+      {"007", 7},
+      {"", std::nullopt},
+      {"0x", std::nullopt},
+      {"x12", std::nullopt},
+      {" 12", std::nullopt},
+      {"12 ", std::nullopt},
+      {"+12", std::nullopt},
+      {"-12", std::nullopt},
+      {"0x-1", std::nullopt},
+      {"1a", std::nullopt},
       {"99999999999999999999999", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseWindowId(c.text), c.id) << '"' << c.text << '"';

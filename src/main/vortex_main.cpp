@@ -20,8 +20,7 @@ namespace {
 int RunHosted(vortex::Process& process, const std::vector<std::string>& arguments) {
   try {
     const vortex::HostedOptions options = vortex::ParseHostedOptions(arguments);
-    const unsigned long window =
-        vortex::HostedTarget(options, std::getenv("XSCREENSAVER_WINDOW"));
+    const unsigned long window = vortex::HostedTarget(options, std::getenv("XSCREENSAVER_WINDOW"));
     vortex::HostedRain rain(process, window, options.settings);
     rain.Run();
   } catch (const vortex::HostedOptionsError& refused) {

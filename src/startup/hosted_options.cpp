@@ -20,27 +20,23 @@ std::string OneDash(const std::string& option) {
   return option.rfind("--", 0) == 0 ? option.substr(1) : option;
 }
 
-double PositiveNumber(const std::string& option, const std::string& text) {
+// The number in `text` when `valid` takes it, else a refusal that says what the
+// option needs.
+double CheckedNumber(const std::string& option, const std::string& text, const char* needs,
+                     bool (*valid)(double)) {
   const auto number = ParseDecimal(text);
-  if (!number || !std::isfinite(*number) || *number <= 0)
-    throw HostedOptionsError(option + " needs a number above 0, not \"" + text + "\"", false);
+  if (!number || !valid(*number))
+    throw HostedOptionsError(option + " needs " + needs + ", not \"" + text + "\"", false);
   return *number;
 }
 
-double Factor(const std::string& option, const std::string& text) {
-  const auto number = ParseDecimal(text);
-  // The factors that have a display mode are the ones the rain is laid out for.
-  if (!number || !DisplayModeFor(*number))
-    throw HostedOptionsError(option + " needs 1, 1.24 or 1.6, not \"" + text + "\"", false);
-  return *number;
-}
+bool PositiveNumber(double number) { return std::isfinite(number) && number > 0; }
 
-double FaderCount(const std::string& option, const std::string& text) {
-  const auto number = ParseDecimal(text);
-  if (!number || *number != std::floor(*number) || *number < 0 || *number > 6)
-    throw HostedOptionsError(option + " needs a whole number from 0 to 6, not \"" + text + "\"",
-                             false);
-  return *number;
+// The factors that have a display mode are the ones the rain is laid out for.
+bool Factor(double number) { return DisplayModeFor(number).has_value(); }
+
+bool FaderCount(double number) {
+  return number == std::floor(number) && number >= 0 && number <= 6;
 }
 
 }  // namespace
@@ -77,16 +73,17 @@ HostedOptions ParseHostedOptions(const std::vector<std::string>& arguments) {
       const std::string& text = value();
       options.windowId = ParseWindowId(text);
       if (!options.windowId)
-        throw HostedOptionsError(given + " needs a window id (0x... or decimal), not \"" + text +
-                                     "\"",
-                                 false);
+        throw HostedOptionsError(
+            given + " needs a window id (0x... or decimal), not \"" + text + "\"", false);
       target = true;
     } else if (option == "-speed") {
-      options.settings[0] = Variant(PositiveNumber(given, value()));
+      options.settings[0] =
+          Variant(CheckedNumber(given, value(), "a number above 0", PositiveNumber));
     } else if (option == "-resolution") {
-      options.settings[3] = Variant(Factor(given, value()));
+      options.settings[3] = Variant(CheckedNumber(given, value(), "1, 1.24 or 1.6", Factor));
     } else if (option == "-faders") {
-      options.settings[4] = Variant(FaderCount(given, value()));
+      options.settings[4] =
+          Variant(CheckedNumber(given, value(), "a whole number from 0 to 6", FaderCount));
     } else if (option == "-visual") {
       value();
     } else if (option != "-install" && option != "-noinstall" && option != "-mono" &&
