@@ -26,6 +26,7 @@ bash scripts/build-windows.sh
 timeout 300 bash tests/win/wine_test.sh build-windows/vortex.scr
 timeout 300 bash tests/win/wine_dialog_test.sh build-windows/vortex.scr
 timeout 300 bash tests/win/wine_user_test.sh build-windows/vortex.scr
+timeout 300 bash tests/win/wine_monitors_test.sh build-windows/vortex.scr
 
 # The sanitizer build runs the headless tests and the end-to-end tests again, the
 # desktop vortex built with the sanitizers (the toolkits' own libraries are not).

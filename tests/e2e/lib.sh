@@ -22,7 +22,7 @@ SETTINGS_FILE="$XDG_CONFIG_HOME/vortex/VortexS.txt"
 
 e2e_cleanup() {
   local pid
-  for pid in $(jobs -p); do kill "$pid" 2>/dev/null || true; done
+  for pid in $(jobs -p) ${XORG_PID:-}; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
   rm -rf "$E2E_TMP"
 }
@@ -46,7 +46,6 @@ if [ -n "${E2E_MONITORS:-}" ]; then
   for number in $(seq 70 99); do [ -e "/tmp/.X11-unix/X$number" ] || break; done
   XORG_PID=$(bash "$(dirname "${BASH_SOURCE[0]}")/../tools/multi-monitor-x.sh" ":$number" \
     "$E2E_MONITORS") || fail "Xorg did not start"
-  trap 'kill "$XORG_PID" 2>/dev/null || true; e2e_cleanup' EXIT
   export DISPLAY=":$number"
   E2E_SIZE=$(xrandr | sed -n 's/.* current \([0-9]*\) x \([0-9]*\),.*/\1x\2/p')
 else
