@@ -111,6 +111,17 @@ channel_max() {
     -format '%[fx:int(255*maxima+0.5)]' info:
 }
 
+# Brightest value of any channel in a region: brightest file x y width height
+brightest() {
+  convert "$1" -crop "$4x$5+$2+$3" +repage -format '%[fx:int(255*maxima+0.5)]' info:
+}
+
+# How many pixels of a region differ between two screenshots:
+#   pixels_changed file1 file2 x y width height
+pixels_changed() {
+  compare -metric AE -crop "$5x$6+$3+$4" "$1" "$2" null: 2>&1 | cut -d' ' -f1 || true
+}
+
 # A rectangle of the logical screen the forms see (800 x 600 with the default
 # settings) as "x y width height" on the physical screen: scaled to fit, centred.
 #   to_screen x y width height [logical_width logical_height]

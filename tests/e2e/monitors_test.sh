@@ -8,18 +8,13 @@
 E2E_MONITORS=${E2E_MONITORS:-1024x768+3200x2560}
 source "$(dirname "$0")/lib.sh"
 
-# The second monitor's picture: 3200 x 2400 at x 1024, y 80.
-SECOND="3200 2400 1024 80"
-# Brightest green of a region "width height x y" of a screenshot.
-green() { convert "$1" -crop "$2x$3+$4+$5" +repage -channel G -separate \
-  -format '%[fx:int(255*maxima+0.5)]' info:; }
-brightest() { convert "$1" -crop "$2x$3+$4+$5" +repage -format '%[fx:int(255*maxima+0.5)]' info:; }
-# How many pixels of a region differ between two screenshots.
-changed() { compare -metric AE -crop "$3x$4+$5+$6" "$1" "$2" null: 2>&1 | cut -d' ' -f1 || true; }
+# The pictures, "x y width height": the second one is 3200 x 2400 at x 1024, y 80.
+FIRST="0 0 1024 768"
+SECOND="1024 80 3200 2400"
 both_rain() {
   screenshot "$E2E_TMP/rain.png"
-  [ "$(green "$E2E_TMP/rain.png" 1024 768 0 0)" -ge 150 ] &&
-    [ "$(green "$E2E_TMP/rain.png" $SECOND)" -ge 150 ]
+  [ "$(channel_max "$E2E_TMP/rain.png" G $FIRST)" -ge 150 ] &&
+    [ "$(channel_max "$E2E_TMP/rain.png" G $SECOND)" -ge 150 ]
 }
 
 [ "$(xrandr --listmonitors | head -n1)" = "Monitors: 2" ] || fail "the X server shows no two monitors"
@@ -34,12 +29,13 @@ sleep 1
 screenshot "$E2E_TMP/a.png"
 sleep 1
 screenshot "$E2E_TMP/b.png"
-[ "$(changed "$E2E_TMP/a.png" "$E2E_TMP/b.png" 1024 768 0 0)" -gt 0 ] || fail "the primary's rain stands still"
-[ "$(changed "$E2E_TMP/a.png" "$E2E_TMP/b.png" $SECOND)" -gt 0 ] || fail "the second monitor's rain stands still"
+[ "$(pixels_changed "$E2E_TMP/a.png" "$E2E_TMP/b.png" $FIRST)" -gt 0 ] || fail "the primary's rain stands still"
+[ "$(pixels_changed "$E2E_TMP/a.png" "$E2E_TMP/b.png" $SECOND)" -gt 0 ] ||
+  fail "the second monitor's rain stands still"
 pass "both rains move"
 
-[ "$(brightest "$E2E_TMP/b.png" 3200 80 1024 0)" -le 10 ] || fail "the band above the picture is not black"
-[ "$(brightest "$E2E_TMP/b.png" 3200 80 1024 2480)" -le 10 ] || fail "the band below the picture is not black"
+[ "$(brightest "$E2E_TMP/b.png" 1024 0 3200 80)" -le 10 ] || fail "the band above the picture is not black"
+[ "$(brightest "$E2E_TMP/b.png" 1024 2480 3200 80)" -le 10 ] || fail "the band below the picture is not black"
 pass "black outside the second monitor's picture"
 
 running "$run" || fail "the run ended while the pointer rested"

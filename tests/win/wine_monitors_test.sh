@@ -10,15 +10,13 @@ E2E_MONITORS=${E2E_MONITORS:-1024x768+1280x1024}
 source "$(dirname "$0")/lib.sh"
 start_wine
 
-green() { convert "$1" -crop "$2x$3+$4+$5" +repage -channel G -separate \
-  -format '%[fx:int(255*maxima+0.5)]' info:; }
-brightest() { convert "$1" -crop "$2x$3+$4+$5" +repage -format '%[fx:int(255*maxima+0.5)]' info:; }
-changed() { compare -metric AE -crop "$3x$4+$5+$6" "$1" "$2" null: 2>&1 | cut -d' ' -f1 || true; }
-SECOND="1280 960 1024 32"
+# The pictures, "x y width height".
+FIRST="0 0 1024 768"
+SECOND="1024 32 1280 960"
 both_rain() {
   screenshot "$E2E_TMP/rain.png"
-  [ "$(green "$E2E_TMP/rain.png" 1024 768 0 0)" -ge 150 ] &&
-    [ "$(green "$E2E_TMP/rain.png" $SECOND)" -ge 150 ]
+  [ "$(channel_max "$E2E_TMP/rain.png" G $FIRST)" -ge 150 ] &&
+    [ "$(channel_max "$E2E_TMP/rain.png" G $SECOND)" -ge 150 ]
 }
 
 xdotool mousemove 500 500
@@ -31,9 +29,9 @@ pass "a window and a rain on each monitor"
 screenshot "$E2E_TMP/a.png"
 sleep 1
 screenshot "$E2E_TMP/b.png"
-[ "$(changed "$E2E_TMP/a.png" "$E2E_TMP/b.png" $SECOND)" -gt 0 ] || fail "the second rain stands still"
-[ "$(brightest "$E2E_TMP/b.png" 1280 32 1024 0)" -le 10 ] || fail "the band above is not black"
-[ "$(brightest "$E2E_TMP/b.png" 1280 32 1024 992)" -le 10 ] || fail "the band below is not black"
+[ "$(pixels_changed "$E2E_TMP/a.png" "$E2E_TMP/b.png" $SECOND)" -gt 0 ] || fail "the second rain stands still"
+[ "$(brightest "$E2E_TMP/b.png" 1024 0 1280 32)" -le 10 ] || fail "the band above is not black"
+[ "$(brightest "$E2E_TMP/b.png" 1024 992 1280 32)" -le 10 ] || fail "the band below is not black"
 pass "the second rain moves, black above and below its picture"
 
 running "$run" || fail "the run ended while the pointer rested"
