@@ -36,6 +36,15 @@ saver_shown() {
   loader_shown &&
     scr_windows | grep "(has no name).* ${SCREEN_WIDTH}x${SCREEN_HEIGHT}+0+0" >/dev/null
 }
+# The rain, not the loader: the saver window may be made while the loader still shows,
+# so look for green below the loading bar, where the loader is black.
+rain_started() {
+  saver_shown || return 1
+  local x y w h
+  read -r x y w h < <(to_screen 0 300 800 300)
+  screenshot "$E2E_TMP/started.png"
+  [ "$(channel_max "$E2E_TMP/started.png" G "$x" "$y" "$w" "$h")" -ge 150 ]
+}
 dialog_shown() { scr_windows | grep '"Screen Saver"' >/dev/null; }
 dialog_count() { scr_windows | grep -c '"Screen Saver"' || true; }
 

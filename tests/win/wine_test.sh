@@ -25,21 +25,23 @@ wait_for loader_shown 60 || fail "no loader window"
 sleep 1
 screenshot "$E2E_TMP/loader.png"
 [ "$(cursor_state)" = hidden ] || fail "the cursor shows during the loader"
-read -r x y w h < <(to_screen 192 142 410 58)
-[ "$(channel_max "$E2E_TMP/loader.png" G "$x" "$y" "$w" "$h")" -ge 150 ] || fail "no green banner"
-read -r x y w h < <(to_screen 288 200 222 62)
-[ "$(channel_max "$E2E_TMP/loader.png" R "$x" "$y" "$w" "$h")" -ge 200 ] || fail "no loading bar"
-read -r x y w h < <(to_screen 0 300 500 280)
-[ "$(channel_max "$E2E_TMP/loader.png" G "$x" "$y" "$w" "$h")" -le 10 ] ||
-  fail "the loader is not black below the bar"
-read -r x y w h < <(to_screen 0 0 180 130)
-[ "$(channel_max "$E2E_TMP/loader.png" G "$x" "$y" "$w" "$h")" -le 10 ] ||
-  fail "the loader is not black left of the banner"
+# Places on the logical screen, the channel read there and the brightest it may or
+# must be: the green banner, the loading bar's white letters, black around them.
+while read -r lx ly lw lh channel test limit what; do
+  read -r x y w h < <(to_screen "$lx" "$ly" "$lw" "$lh")
+  value=$(channel_max "$E2E_TMP/loader.png" "$channel" "$x" "$y" "$w" "$h")
+  [ "$value" "$test" "$limit" ] || fail "loader: $what ($channel $value)"
+done <<'PLACES'
+192 142 410 58  G -ge 150 no green banner
+288 200 222 62  R -ge 200 no loading bar
+0   300 500 280 G -le 10  not black below the bar
+0   0   180 130 G -le 10  not black left of the banner
+PLACES
 pass "the loader shows the banner and the loading bar at their places, the cursor hidden"
 settings_are $'6,1000,1000,1.24,5\r\n' || fail "settings file: $(od -c "$SETTINGS_FILE")"
 pass "the run wrote the default settings to C:\\Windows\\VortexS.txt"
 
-wait_for saver_shown 30 || fail "the rain did not start"
+wait_for rain_started 30 || fail "the rain did not start"
 sleep 2
 screenshot "$E2E_TMP/rain.png"
 [ "$(cursor_state)" = hidden ] || fail "the cursor shows during the rain"
@@ -87,7 +89,7 @@ pass "Shift ends the run with status 0, the cursor visible again"
 xdotool mousemove 300 300
 start_scr /S
 run=$SCR_PID
-wait_for saver_shown 60 || fail "the rain did not start"
+wait_for rain_started 60 || fail "the rain did not start"
 sleep 1
 xdotool mousemove 302 302
 sleep 0.5

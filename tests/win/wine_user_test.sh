@@ -40,7 +40,7 @@ fader_colours_in_a_run() {
   xdotool mousemove 640 360
   start_scr /S
   run=$SCR_PID
-  wait_for saver_shown 60 || fail "the rain did not start"
+  wait_for rain_started 60 || fail "the rain did not start"
   # Faders start some 100 steps in, about six seconds at the default Speed.
   sleep 10
   screenshot "$shot"
