@@ -23,6 +23,7 @@ done
 timeout 300 bash tests/hosted/package_test.sh build
 
 bash scripts/build-windows.sh
+bash tests/win/resources_test.sh build-windows/vortex.scr
 timeout 300 bash tests/win/wine_test.sh build-windows/vortex.scr
 timeout 300 bash tests/win/wine_dialog_test.sh build-windows/vortex.scr
 timeout 300 bash tests/win/wine_user_test.sh build-windows/vortex.scr
