@@ -14,11 +14,19 @@
 
 namespace {
 
+// A private folder for the file, removed when the fuzzer ends its run.
+std::filesystem::path gFolder;
+
 const std::filesystem::path& FuzzFile() {
   static const std::filesystem::path file = [] {
     std::string folder = (std::filesystem::temp_directory_path() / "vortex-fuzz-XXXXXX").string();
     if (!mkdtemp(folder.data())) std::abort();
-    return std::filesystem::path(folder) / "VortexS.txt";
+    gFolder = folder;
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(gFolder, ignored);
+    });
+    return gFolder / "VortexS.txt";
   }();
   return file;
 }

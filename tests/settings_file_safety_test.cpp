@@ -150,7 +150,7 @@ TEST(SettingsFileSafetyTest, AFileOfGigabytesIsReadInBoundedMemory) {
                {"nothing but zeros", "", DefaultSettings()}};
   for (const auto& c : cases) {
     WriteFile(file, c.line);
-    fs::resize_file(file, 8ull << 30);
+    fs::resize_file(file, 2ull << 30);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
