@@ -32,7 +32,6 @@ struct FakeNativeWindow : NativeWindow {
     shown = true;
     focused = focus;
   }
-  void Hide() override { shown = false; }
   void SetTopmost() override { topmost = true; }
   void SetTitle(const std::string& t) override { title = t; }
   void Present(const Canvas& canvas, const WindowPlacement& p, const std::vector<PixelRect>&,

@@ -62,8 +62,9 @@ class Window {
   virtual void SetTitle(const std::string& title) = 0;
   virtual std::string Title() const = 0;
   virtual Canvas& Surface() = 0;
-  // Another window now covers this one for the rest of the run: it is hidden and its
-  // pixels freed. It stays loaded (its form still owns it).
+  // Another window is about to cover this one for the rest of the run: its canvas
+  // and what putting it on screen keeps are freed. It stays on screen as it was until
+  // covered, and loaded (its form still owns it).
   virtual void Release() = 0;
 };
 

@@ -20,10 +20,11 @@ void BlankForm::Form_Load(std::optional<long> steps, Window* covered) {
   window_->Move(0, 0, platform.ScreenWidthTwips(), platform.ScreenHeightTwips());
   window_->SetTopmost();
   HideCursor(platform);
+  // Freed first, so that the two windows' pixels never add up.
+  if (covered) covered->Release();
   // Shown inside its own load: the load never returns, so showing it afterwards
   // would never happen.
   window_->Show();
-  if (covered) covered->Release();
   platform.FillOtherMonitors([this](Window& window, int monitor) {
     return std::make_unique<MonitorRain>(process_, window, monitor);
   });

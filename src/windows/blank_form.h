@@ -19,8 +19,8 @@ class BlankForm : public InputHandler {
 
   // Covers the screen, topmost, cursor hidden, shown, then GoScr (which does not
   // return; `steps` bounds it for the offline renderer and tests). The other monitors
-  // start their rains with it, and `covered` (the loader's window) is released once
-  // this window covers it.
+  // start their rains with it, and `covered` (the loader's window) gives up its
+  // pixels as this window comes over it.
   void Form_Load(std::optional<long> steps = std::nullopt, Window* covered = nullptr);
   void Form_KeyDown(int keyCode, int shift) override;
   void Form_MouseMove(int button, int shift, float x, float y) override;

@@ -117,7 +117,6 @@ class DesktopWindow final : public Window, private DrawObserver {
 
   void Release() override {
     if (Adopted()) return;
-    native_->Hide();
     native_->ReleasePixels();
     shown_ = false;
     canvas_ = Canvas(0, 0, background_);

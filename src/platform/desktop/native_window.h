@@ -24,7 +24,6 @@ class NativeWindow {
   virtual void SetBounds(const DesktopRect& bounds) = 0;
   // Mapped and above every other window; with the keyboard focus when `focus`.
   virtual void Show(bool focus) = 0;
-  virtual void Hide() = 0;
   // Above every other window, without moving or sizing it. A failure is ignored.
   virtual void SetTopmost() = 0;
   virtual void SetTitle(const std::string& title) = 0;

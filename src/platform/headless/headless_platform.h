@@ -112,7 +112,6 @@ class HeadlessWindow : public Window, private DrawObserver {
   std::string Title() const override { return title_; }
   Canvas& Surface() override { return canvas_; }
   void Release() override {
-    visible_ = false;
     canvas_ = Canvas(0, 0, background_);
   }
 

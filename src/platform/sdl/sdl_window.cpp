@@ -45,10 +45,6 @@ void SdlWindow::Show(bool focus) {
   SDL_SetWindowKeyboardGrab(window_, SDL_TRUE);
 }
 
-void SdlWindow::Hide() {
-  if (!foreign_) SDL_HideWindow(window_);
-}
-
 void SdlWindow::SetTopmost() {
   if (foreign_) return;
   SDL_SetWindowAlwaysOnTop(window_, SDL_TRUE);

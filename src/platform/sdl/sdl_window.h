@@ -32,7 +32,6 @@ class SdlWindow final : public NativeWindow {
 
   void SetBounds(const DesktopRect& bounds) override;
   void Show(bool focus) override;
-  void Hide() override;
   void SetTopmost() override;
   void SetTitle(const std::string& title) override;
   void Present(const Canvas& canvas, const WindowPlacement& place,

@@ -84,8 +84,6 @@ class Win32Window final : public NativeWindow {
     SetFocus(window_);
   }
 
-  void Hide() override { ShowWindow(window_, SW_HIDE); }
-
   void SetTopmost() override {
     SetWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
   }
