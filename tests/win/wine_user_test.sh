@@ -5,6 +5,7 @@
 #   C:\users\<user>\AppData\Local\VirtualStore\windows\VortexS.txt, and its rain shows
 #   the faders' darker shades;
 # - the dialog's Apply writes Faders 0 there, and the next run reads it: no fader shade;
+# - when that copy cannot be written, Apply shows an alert and the file is kept;
 # - nothing is written to the Windows folder and no temporary file is left behind.
 # Run as root, it makes the user "vortex-wine" and runs itself as that user.
 # Usage: tests/win/wine_user_test.sh path/to/vortex.scr
@@ -81,12 +82,24 @@ xdotool type 0
 xdotool key alt+a
 wait_for "settings_are $'6,,,1.24,0\\r\\n' '$USER_COPY'" 10 ||
   fail "Apply did not write Faders 0 to the per-user copy: $(od -c "$USER_COPY")"
-dialog_shown || fail "the dialog closed on Apply (an alert?)"
+[ "$(dialog_count)" -eq 1 ] || fail "an alert after a good Apply"
+pass "Apply writes the per-user copy"
+
+# A copy that cannot be written: an alert, the dialog stays, the file is kept.
+chmod a-w "$(dirname "$USER_COPY")"
+xdotool key alt+a
+wait_for '[ "$(dialog_count)" -eq 2 ]' 10 || fail "no alert when the file cannot be written"
+xdotool key Return
+wait_for '[ "$(dialog_count)" -eq 1 ]' 10 || fail "the alert did not close, or took the dialog"
+chmod u+w "$(dirname "$USER_COPY")"
+settings_are $'6,,,1.24,0\r\n' "$USER_COPY" || fail "a failed Apply changed the file"
+pass "a failed Apply shows an alert and keeps the file"
+focus_dialog
 xdotool key alt+o
 wait_exit "$dialog" 10
 [ "$EXIT_STATUS" -eq 0 ] || fail "Done ended with status $EXIT_STATUS"
 windows_folder_untouched
-pass "Apply writes the per-user copy"
+pass "Done ends the dialog"
 
 faders=$(fader_colours_in_a_run)
 [ "$faders" -eq 0 ] || fail "the run shows $faders fader shades with Faders 0"
