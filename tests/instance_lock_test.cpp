@@ -59,7 +59,8 @@ TEST(InstanceLockTest, FoldersOthersCanWriteToAreSkippedForAPrivateOne) {
   struct stat info {};
   ASSERT_EQ(stat(cache.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
-  for (const auto& c : unfit) EXPECT_FALSE(fs::exists(temp.Path() / c.name / "vortex.lock")) << c.name;
+  for (const auto& c : unfit)
+    EXPECT_FALSE(fs::exists(temp.Path() / c.name / "vortex.lock")) << c.name;
 }
 
 TEST(InstanceLockTest, ALockFileThatIsNotPrivatelyOursNeverDecides) {

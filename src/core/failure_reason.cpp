@@ -15,8 +15,8 @@ namespace {
 // it reads on after "cannot write FILE: ".
 std::string LowerFirst(std::string text) {
   if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' ||
-                           text.back() == '.'))
+  while (!text.empty() &&
+         (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.'))
     text.pop_back();
   return text;
 }
@@ -26,43 +26,31 @@ std::string LowerFirst(std::string text) {
 std::string SystemReason(int errorNumber) {
   switch (errorNumber) {
     case EACCES:
-    case EPERM:
-      return "access is denied";
+    case EPERM: return "access is denied";
     case ENOSPC:
 #ifdef EDQUOT
     case EDQUOT:
 #endif
       return "the disk is full";
-    case EROFS:
-      return "the disk is read-only";
-    case EISDIR:
-      return "a folder has that name";
-    case ENOTDIR:
-      return "part of its folder path is a file, not a folder";
-    case ENOENT:
-      return "it or its folder does not exist";
-    case ENAMETOOLONG:
-      return "its name is too long";
+    case EROFS: return "the disk is read-only";
+    case EISDIR: return "a folder has that name";
+    case ENOTDIR: return "part of its folder path is a file, not a folder";
+    case ENOENT: return "it or its folder does not exist";
+    case ENAMETOOLONG: return "its name is too long";
 #ifdef ELOOP
-    case ELOOP:
-      return "it is a link that leads round in circles";
+    case ELOOP: return "it is a link that leads round in circles";
 #endif
-    case EFBIG:
-      return "the file would be larger than this system allows";
-    case EIO:
-      return "the disk reported an error";
+    case EFBIG: return "the file would be larger than this system allows";
+    case EIO: return "the disk reported an error";
     case EMFILE:
-    case ENFILE:
-      return "too many files are open";
+    case ENFILE: return "too many files are open";
     case EBUSY:
 #ifdef ETXTBSY
     case ETXTBSY:
 #endif
       return "it is in use";
-    case ENOMEM:
-      return "there is not enough memory";
-    default:
-      return LowerFirst(std::strerror(errorNumber));
+    case ENOMEM: return "there is not enough memory";
+    default: return LowerFirst(std::strerror(errorNumber));
   }
 }
 
@@ -78,31 +66,21 @@ std::string SystemReason(const std::error_code& error) {
 std::string WindowsReason(unsigned long errorCode) {
   switch (errorCode) {
     case ERROR_ACCESS_DENIED:
-    case ERROR_PRIVILEGE_NOT_HELD:
-      return "access is denied";
+    case ERROR_PRIVILEGE_NOT_HELD: return "access is denied";
     case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return "the disk is full";
-    case ERROR_WRITE_PROTECT:
-      return "the disk is read-only";
-    case ERROR_DIRECTORY:
-      return "a folder has that name";
+    case ERROR_HANDLE_DISK_FULL: return "the disk is full";
+    case ERROR_WRITE_PROTECT: return "the disk is read-only";
+    case ERROR_DIRECTORY: return "a folder has that name";
     case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-      return "it or its folder does not exist";
+    case ERROR_PATH_NOT_FOUND: return "it or its folder does not exist";
     case ERROR_FILENAME_EXCED_RANGE:
-    case ERROR_INVALID_NAME:
-      return "its name is not allowed or too long";
+    case ERROR_INVALID_NAME: return "its name is not allowed or too long";
     case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-      return "another program is using it";
-    case ERROR_NOT_READY:
-      return "the disk is not ready";
+    case ERROR_LOCK_VIOLATION: return "another program is using it";
+    case ERROR_NOT_READY: return "the disk is not ready";
     case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY:
-      return "there is not enough memory";
-    default:
-      break;
+    case ERROR_OUTOFMEMORY: return "there is not enough memory";
+    default: break;
   }
   char* text = nullptr;
   const DWORD length = FormatMessageA(

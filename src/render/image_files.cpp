@@ -82,8 +82,8 @@ struct GifWriter::State {
   std::vector<Color> palette;
   size_t globalColors = 0;  // how many of them the GIF's own palette holds
   std::unordered_map<Color, GifByteType> paletteIndex;
-  double seconds = 0;         // time at the end of the frames added so far
-  long shownHundredths = 0;   // time at the end of the frames stored so far
+  double seconds = 0;        // time at the end of the frames added so far
+  long shownHundredths = 0;  // time at the end of the frames stored so far
 
   GifByteType IndexOf(Color color) {
     auto found = paletteIndex.find(color);
@@ -111,8 +111,7 @@ struct GifWriter::State {
     std::vector<GifColorType> colors(kMostColors, GifColorType{0, 0, 0});
     for (size_t i = 0; i < palette.size(); ++i) {
       colors[i] = {static_cast<GifByteType>(palette[i] >> 16),
-                   static_cast<GifByteType>(palette[i] >> 8),
-                   static_cast<GifByteType>(palette[i])};
+                   static_cast<GifByteType>(palette[i] >> 8), static_cast<GifByteType>(palette[i])};
     }
     return GifMakeMapObject(static_cast<int>(kMostColors), colors.data());
   }
@@ -167,9 +166,10 @@ struct GifWriter::State {
     if (map) GifFreeMapObject(map);
     Check(descriptor);
     for (int row = 0; row < frame.height; ++row)
-      Check(EGifPutLine(gif, const_cast<GifByteType*>(frame.indices.data()) +
-                                 static_cast<size_t>(row) * frame.width,
-                        frame.width));
+      Check(EGifPutLine(
+          gif,
+          const_cast<GifByteType*>(frame.indices.data()) + static_cast<size_t>(row) * frame.width,
+          frame.width));
   }
 };
 

@@ -24,7 +24,8 @@ constexpr const char* kTemporaryMark = ".tmp-";
 constexpr size_t kRandomPart = 6;
 
 bool IsTemporaryOf(const std::string& candidate, const std::string& prefix) {
-  return candidate.size() == prefix.size() + kRandomPart && candidate.compare(0, prefix.size(), prefix) == 0;
+  return candidate.size() == prefix.size() + kRandomPart &&
+         candidate.compare(0, prefix.size(), prefix) == 0;
 }
 
 }  // namespace
@@ -38,8 +39,7 @@ namespace {
 void RemoveStaleTemporaries(const fs::path& folder, const std::string& prefix) {
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(folder, error)) {
-    if (IsTemporaryOf(entry.path().filename().string(), prefix))
-      DeleteFileW(entry.path().c_str());
+    if (IsTemporaryOf(entry.path().filename().string(), prefix)) DeleteFileW(entry.path().c_str());
   }
 }
 
@@ -61,7 +61,8 @@ void ReplaceFileContents(const fs::path& file, const std::string& contents) {
   HANDLE handle = INVALID_HANDLE_VALUE;
   fs::path temporary;
   DWORD error = ERROR_FILE_EXISTS;
-  unsigned long long seed = GetTickCount64() ^ (static_cast<unsigned long long>(GetCurrentProcessId()) << 32);
+  unsigned long long seed =
+      GetTickCount64() ^ (static_cast<unsigned long long>(GetCurrentProcessId()) << 32);
   for (int attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
     std::string name = prefix;
     for (size_t i = 0; i < kRandomPart; ++i) {
@@ -107,8 +108,8 @@ namespace {
 constexpr int kMostLinks = 40;  // as the kernel's own limit on links in a path
 
 struct Target {
-  fs::path path;         // the file that the path resolves to
-  bool linked = false;   // reached through a link
+  fs::path path;        // the file that the path resolves to
+  bool linked = false;  // reached through a link
   bool exists = false;
   struct stat info {};
 };
@@ -149,10 +150,11 @@ void RemoveStaleTemporaries(const fs::path& folder, const std::string& prefix) {
     if (!IsTemporaryOf(entry.path().filename().string(), prefix)) continue;
     const int fd = open(entry.path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;
-    struct stat opened {}, named {};
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &opened) == 0 &&
-        S_ISREG(opened.st_mode) && lstat(entry.path().c_str(), &named) == 0 &&
-        named.st_ino == opened.st_ino && named.st_dev == opened.st_dev)
+    struct stat opened {
+    }, named{};
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+        lstat(entry.path().c_str(), &named) == 0 && named.st_ino == opened.st_ino &&
+        named.st_dev == opened.st_dev)
       unlink(entry.path().c_str());
     close(fd);
   }
@@ -174,10 +176,11 @@ Temporary CreateTemporary(const fs::path& file, const fs::path& folder, const st
     // A file system without locks still gets its write; only the cleanup is lost.
     int locked = flock(temporary.fd, LOCK_EX);
     while (locked != 0 && errno == EINTR) locked = flock(temporary.fd, LOCK_EX);
-    struct stat opened {}, named {};
+    struct stat opened {
+    }, named{};
     const bool ours = fstat(temporary.fd, &opened) == 0 &&
-                      lstat(temporary.path.c_str(), &named) == 0 &&
-                      named.st_ino == opened.st_ino && named.st_dev == opened.st_dev;
+                      lstat(temporary.path.c_str(), &named) == 0 && named.st_ino == opened.st_ino &&
+                      named.st_dev == opened.st_dev;
     if (ours) return temporary;
     close(temporary.fd);
   }
@@ -209,8 +212,8 @@ void ReplaceFileContents(const fs::path& file, const std::string& contents) {
     throw FileWriteError(file, "it is a link to something that is not a file");
   if (target.exists && S_ISDIR(target.info.st_mode))
     throw FileWriteError(file, SystemReason(EISDIR));
-  const mode_t mode = target.exists && S_ISREG(target.info.st_mode) ? target.info.st_mode & 07777
-                                                                      : NewFileMode();
+  const mode_t mode =
+      target.exists && S_ISREG(target.info.st_mode) ? target.info.st_mode & 07777 : NewFileMode();
   const fs::path folder = target.path.has_parent_path() ? target.path.parent_path() : fs::path(".");
   const std::string prefix = target.path.filename().string() + kTemporaryMark;
 

@@ -16,8 +16,8 @@ constexpr const char* kLockName = "vortex.lock";
 // A folder another user could write to would let that user replace the file.
 bool IsPrivateFolder(const std::filesystem::path& folder) {
   struct stat info {};
-  return lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
-         info.st_uid == geteuid() && (info.st_mode & 022) == 0;
+  return lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
+         (info.st_mode & 022) == 0;
 }
 
 // A file someone else could open could be locked by them.

@@ -12,9 +12,9 @@
 namespace vortex {
 
 enum class LockOutcome {
-  Taken,         // ours until the process ends: no other copy runs
-  HeldElsewhere, // another copy of this user holds it
-  Unavailable,   // no folder or file fit to lock: nothing is known of other copies
+  Taken,          // ours until the process ends: no other copy runs
+  HeldElsewhere,  // another copy of this user holds it
+  Unavailable,    // no folder or file fit to lock: nothing is known of other copies
 };
 
 class InstanceLock {
