@@ -207,6 +207,32 @@ TEST(SettingsFileSafetyTest, StaleTemporaryFilesGoButALiveWritersStays) {
   EXPECT_EQ(ReadFile(file), "2.5,,,1,0\r\n");
 }
 
+TEST(SettingsFileSafetyTest, WritersKilledMidWriteLeaveNothingAfterTheNextWrite) {
+  TempFolder folder;
+  const fs::path file = folder.Path() / "VortexS.txt";
+  for (int writer = 0; writer < 40; ++writer) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      try {
+        for (;;) WriteSettings(file, writer, 1.24, 5);
+      } catch (...) {
+        _exit(3);
+      }
+    }
+    // Killed at some point of its writes: often between creating its temporary file
+    // and renaming it.
+    usleep(static_cast<useconds_t>(300 + writer * 97 % 1500));
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "writer " << writer << " failed: " << status;
+  }
+  WriteSettings(file, 2.5, 1, 0);
+  EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"VortexS.txt"});
+  EXPECT_EQ(ReadFile(file), "2.5,,,1,0\r\n");
+}
+
 TEST(SettingsFileSafetyTest, ALinkedFileIsReplacedWhereItLivesAndKeepsItsMode) {
   TempFolder folder;
   const fs::path dotfiles = folder.Path() / "dotfiles";
