@@ -63,11 +63,13 @@ struct ModeCase {
   X11PresenterOptions options;
 };
 
-// One byte of ring is one row a put: every band waits for the one before.
+// One byte of ring is one row a put: every band waits for the one before. A ring of
+// 2 kB comes round every few puts, some of which ask for no completion event.
 const ModeCase kModes[] = {
     {"shared memory", {}},
-    {"plain connection", {4u << 20, false}},
+    {"plain connection", {1u << 20, false}},
     {"ring of one row", {1, true}},
+    {"ring of 2 kB", {2048, true}},
 };
 
 // The window's pixels as the placement says they must be: canvas pixels sampled by

@@ -27,6 +27,13 @@ constexpr long long kMergeSlackPixels = 4096;
 // failed (its window is gone), and a round trip settles what is still in flight.
 constexpr int kCompletionWaitMilliseconds = 500;
 constexpr std::size_t kMaxInFlight = 64;
+// A completion event is asked for only when a put crosses a quarter of the ring (or
+// after this many puts without one): those are enough to know when the ring can be
+// written again, and every event costs both sides a system call.
+constexpr std::size_t kRingQuarters = 4;
+constexpr int kPutsPerSignal = 16;
+// How often a present reads what the server sent: late errors only delay WindowGone.
+constexpr int kPresentsPerRead = 16;
 constexpr std::size_t kImageAlignment = 64;
 
 // Xlib has one error handler for the whole process, so the presenters' connections
@@ -120,9 +127,11 @@ struct X11Presenter::Impl {
   // Ring regions the server may still be reading, oldest first.
   struct InFlight {
     std::size_t begin = 0, end = 0;
+    bool signalled = false;  // its completion event will come
   };
   std::array<InFlight, kMaxInFlight> inFlight_{};
   std::size_t oldest_ = 0, inFlightCount_ = 0;
+  int putsSinceSignal_ = 0, presentsSinceRead_ = 0;
 
   std::vector<PixelRect> changed_, rects_;
   std::vector<Color> row_;  // one row before converting to another visual
@@ -260,8 +269,11 @@ unsigned long X11Presenter::Impl::PixelOf(Color color) const {
 void X11Presenter::Impl::Present(const Canvas& canvas, const std::vector<PixelRect>& canvasRects,
                                  bool whole, Color background) {
   if (!Usable()) return;
-  TakeCompletions();
-  if (errors_.windowGone) return;
+  if (++presentsSinceRead_ >= kPresentsPerRead) {
+    presentsSinceRead_ = 0;
+    TakeCompletions();
+    if (errors_.windowGone) return;
+  }
   rects_.clear();
   if (whole) FillMargins(background);
   if (whole || !shown_.Fits(canvas)) {
@@ -280,7 +292,7 @@ void X11Presenter::Impl::Present(const Canvas& canvas, const std::vector<PixelRe
   if (!rects_.empty()) ++counters_.presents;
   MergeRects(rects_, kMergeSlackPixels);
   for (const PixelRect& rect : rects_) Put(canvas, rect);
-  XFlush(display_);
+  if (whole || !rects_.empty()) XFlush(display_);
 }
 
 void X11Presenter::Impl::FillMargins(Color background) {
@@ -330,10 +342,15 @@ void X11Presenter::Impl::Put(const Canvas& canvas, const PixelRect& rect) {
     const auto width = static_cast<unsigned>(band.Width());
     const auto height = static_cast<unsigned>(band.Height());
     if (shared_) {
-      XShmPutImage(display_, window_, gc_, image_, 0, 0, band.left, band.top, width, height, True);
-      inFlight_[(oldest_ + inFlightCount_++) % kMaxInFlight] = {
-          static_cast<std::size_t>(data - buffer_),
-          static_cast<std::size_t>(data - buffer_) + rowBytes * height};
+      const auto begin = static_cast<std::size_t>(data - buffer_);
+      const std::size_t end = begin + rowBytes * height;
+      const std::size_t quarter = std::max<std::size_t>(1, capacity_ / kRingQuarters);
+      const bool signal =
+          begin / quarter != (end - 1) / quarter || ++putsSinceSignal_ >= kPutsPerSignal;
+      if (signal) putsSinceSignal_ = 0;
+      XShmPutImage(display_, window_, gc_, image_, 0, 0, band.left, band.top, width, height,
+                   signal ? True : False);
+      inFlight_[(oldest_ + inFlightCount_++) % kMaxInFlight] = {begin, end, signal};
     } else {
       XPutImage(display_, window_, gc_, image_, 0, 0, band.left, band.top, width, height);
     }
@@ -363,6 +380,13 @@ bool X11Presenter::Impl::InFlightOverlaps(std::size_t begin, std::size_t end) co
 
 void X11Presenter::Impl::WaitForOldest() {
   ++counters_.waits;
+  bool eventComing = false;
+  for (std::size_t i = 0; i < inFlightCount_ && !eventComing; ++i)
+    eventComing = inFlight_[(oldest_ + i) % kMaxInFlight].signalled;
+  if (!eventComing) {
+    Finish();
+    return;
+  }
   XFlush(display_);
   const std::size_t before = inFlightCount_;
   while (inFlightCount_ == before) {
