@@ -1,0 +1,127 @@
+// The toolkit-free half of presenting: which canvas pixels changed, which window
+// rectangles show them, how they merge, and the stretched copy itself.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/changed_pixels.h"
+#include "platform/scaled_copy.h"
+
+namespace vortex {
+namespace {
+
+// Every pixel different, so a copy from the wrong row or column shows.
+Canvas Numbered(int width, int height) {
+  Canvas canvas(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const Color color = static_cast<Color>(y * 100 + x + 1);
+      canvas.Blit(&color, 1, 1, x, y);
+    }
+  canvas.TakeDirty();
+  return canvas;
+}
+
+void SetPixel(Canvas& canvas, int x, int y, Color color) { canvas.Blit(&color, 1, 1, x, y); }
+
+TEST(ChangedPixelsTest, NarrowsDirtyRectanglesToRunsOfChangedRows) {
+  Canvas canvas = Numbered(9, 7);
+  ChangedPixels changed;
+  changed.Reset(canvas);
+  SetPixel(canvas, 2, 1, 0xFFFFFF);
+  SetPixel(canvas, 5, 2, 0xFFFFFF);
+  SetPixel(canvas, 4, 5, 0xFFFFFF);  // row 3 and 4 unchanged: a second run
+  SetPixel(canvas, 1, 1, canvas.Pixel(1, 1));  // drawn again as it was
+  std::vector<PixelRect> found;
+  changed.Find(canvas, {{0, 0, 9, 7}}, found);
+  EXPECT_EQ(found, (std::vector<PixelRect>{{2, 1, 6, 3}, {4, 5, 5, 6}}));
+  // Taken into the copy: the same rectangle again finds nothing.
+  found.clear();
+  changed.Find(canvas, {{0, 0, 9, 7}}, found);
+  EXPECT_TRUE(found.empty());
+}
+
+TEST(ChangedPixelsTest, LooksOnlyInsideTheDirtyRectanglesClippedToTheCanvas) {
+  Canvas canvas = Numbered(9, 7);
+  ChangedPixels changed;
+  changed.Reset(canvas);
+  SetPixel(canvas, 0, 0, 0xFFFFFF);
+  SetPixel(canvas, 8, 6, 0xFFFFFF);
+  std::vector<PixelRect> found;
+  changed.Find(canvas, {{-5, -5, 1, 1}, {3, 3, 4, 4}, {8, 6, 20, 20}, {4, 4, 2, 2}}, found);
+  EXPECT_EQ(found, (std::vector<PixelRect>{{0, 0, 1, 1}, {8, 6, 9, 7}}));
+  EXPECT_TRUE(changed.Fits(canvas));
+  EXPECT_FALSE(changed.Fits(Canvas(7, 9)));
+}
+
+struct ScalerCase {
+  const char* name;
+  int left, top;
+  Stretch columns, rows;
+  int windowWidth, windowHeight;
+};
+
+TEST(PictureScalerTest, CopiesWhatStretchSamplesAndRoundsRectanglesOutward) {
+  const ScalerCase cases[] = {
+      {"up", 3, 2, {7, 23}, {5, 17}, 31, 23},
+      {"same size", 2, 1, {7, 7}, {5, 5}, 11, 9},
+      {"down", 1, 1, {7, 4}, {5, 3}, 6, 5},
+      {"beyond the window", -4, -3, {7, 23}, {5, 17}, 15, 11},
+  };
+  const Canvas canvas = Numbered(7, 5);
+  for (const ScalerCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    WindowPlacement place;
+    place.canvasLeft = c.left;
+    place.canvasTop = c.top;
+    place.columns = c.columns;
+    place.rows = c.rows;
+    PictureScaler scaler;
+    scaler.Place(place, c.windowWidth, c.windowHeight);
+    const PixelRect picture = scaler.PictureRect();
+    std::vector<Color> window(static_cast<std::size_t>(c.windowWidth) * c.windowHeight);
+    scaler.Copy(canvas, picture, window.data() + picture.top * c.windowWidth + picture.left,
+                static_cast<std::size_t>(c.windowWidth));
+    for (int y = picture.top; y < picture.bottom; ++y)
+      for (int x = picture.left; x < picture.right; ++x)
+        ASSERT_EQ(window[static_cast<std::size_t>(y * c.windowWidth + x)],
+                  canvas.Pixel(c.columns.SourceOf(x - c.left), c.rows.SourceOf(y - c.top)))
+            << "window pixel " << x << ", " << y;
+    // Each canvas pixel's window rectangle holds exactly the pixels that sample it.
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 7; ++x) {
+        const PixelRect shown = scaler.WindowRectOf({x, y, x + 1, y + 1});
+        for (int wy = picture.top; wy < picture.bottom; ++wy)
+          for (int wx = picture.left; wx < picture.right; ++wx) {
+            const bool samples = c.columns.SourceOf(wx - c.left) == x &&
+                                 c.rows.SourceOf(wy - c.top) == y;
+            const bool inside = wx >= shown.left && wx < shown.right && wy >= shown.top &&
+                                wy < shown.bottom;
+            ASSERT_EQ(samples, inside) << "canvas " << x << ", " << y << " window " << wx
+                                       << ", " << wy;
+          }
+      }
+  }
+}
+
+TEST(MergeRectsTest, MergesWhatCostsLittleAndKeepsFarRectanglesApart) {
+  const struct {
+    const char* name;
+    std::vector<PixelRect> rects, merged;
+  } cases[] = {
+      {"overlapping", {{0, 0, 10, 10}, {5, 5, 15, 15}}, {{0, 0, 15, 15}}},
+      {"side by side", {{0, 0, 10, 10}, {10, 0, 20, 10}}, {{0, 0, 20, 10}}},
+      {"far apart", {{0, 0, 10, 10}, {500, 500, 510, 510}}, {{0, 0, 10, 10}, {500, 500, 510, 510}}},
+      {"a chain", {{0, 0, 10, 10}, {40, 0, 50, 10}, {10, 0, 40, 10}}, {{0, 0, 50, 10}}},
+      {"one inside another", {{0, 0, 100, 100}, {10, 10, 20, 20}}, {{0, 0, 100, 100}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<PixelRect> rects = c.rects;
+    MergeRects(rects, 64);
+    EXPECT_EQ(rects, c.merged);
+  }
+}
+
+}  // namespace
+}  // namespace vortex
