@@ -1,7 +1,7 @@
 // The presenters' scaling copy: an 800 x 600 canvas stretched onto a 1080p or a 4K
 // screen, the way SdlWindow::Copy did it (a canvas lookup for every window pixel of
-// every rectangle) beside PictureScaler (rectangles merged, each scaled row built
-// once and repeated).
+// every rectangle) beside PictureScaler (each scaled row built once and repeated),
+// on the same rectangles.
 //   ScaleCopy/method:0|1/height:1080|2160/whole:0|1
 //   method 0 per pixel, 1 row repeat; whole 1 is the whole picture, 0 one frame of
 //   the rain's dirty rectangles (recorded from the engine at the saver's 1/60 s pace).
@@ -22,7 +22,6 @@ namespace vortex {
 namespace {
 
 constexpr int kCanvasWidth = 800, kCanvasHeight = 600;
-constexpr long long kMergeSlackPixels = 4096;  // as the X11 presenter merges
 
 // Takes the dirty rectangles each time the virtual clock passes a display frame.
 class FrameRecorder final : public DrawObserver {
@@ -105,18 +104,14 @@ void BM_ScaleCopy(benchmark::State& state) {
   scaler.Place(place, width, height);
   const std::vector<std::vector<PixelRect>> wholeFrame = {{{0, 0, kCanvasWidth, kCanvasHeight}}};
   const auto& frames = whole ? wholeFrame : RainFrames();
-  std::vector<PixelRect> rects;
-  rects.reserve(64);
   std::size_t next = 0;
   long long pixels = 0, frameCount = 0;
   for (auto _ : state) {
     const std::vector<PixelRect>& frame = frames[next];
     next = (next + 1) % frames.size();
     if (rowRepeat) {
-      rects.clear();
-      for (const PixelRect& rect : frame) rects.push_back(scaler.WindowRectOf(rect));
-      MergeRects(rects, kMergeSlackPixels);
-      for (const PixelRect& rect : rects) {
+      for (const PixelRect& canvasRect : frame) {
+        const PixelRect rect = scaler.WindowRectOf(canvasRect);
         scaler.Copy(canvas, rect,
                     window.data() + static_cast<std::size_t>(rect.top) * width + rect.left,
                     static_cast<std::size_t>(width));
