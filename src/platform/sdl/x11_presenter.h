@@ -12,7 +12,8 @@
 //   background colour on the server side; only picture pixels are ever sent.
 // - Pixels are 0x00RRGGBB; windows of other visuals get them converted.
 // - A window that goes away (BadWindow, BadDrawable) ends presenting without ending
-//   the process: WindowGone() tells. So does a display that could not be opened.
+//   the process: WindowGone() tells, up to 16 presents late (the connection is read
+//   that seldom; Finish reads it at once). So does a display that cannot be opened.
 // - Place allocates; Present allocates nothing once the canvas has its size.
 // Compiles without the X11 headers.
 #pragma once
