@@ -2,8 +2,8 @@
 # vortex.scr for an account that cannot write the Windows folder, under wine: a Unix
 # user other than root owns the prefix, and drive_c/windows is made read-only.
 # - a run writes the default settings to the per-user copy,
-#   C:\users\<user>\AppData\Local\VirtualStore\windows\VortexS.txt, and its rain shows
-#   the faders' darker shades;
+#   %LOCALAPPDATA%\VirtualStore\windows\VortexS.txt (a folder named in letters outside
+#   any one code page), and its rain shows the faders' darker shades;
 # - the dialog's Apply writes Faders 0 there, and the next run reads it: no fader shade;
 # - when that copy cannot be written, Apply shows an alert and the file is kept;
 # - nothing is written to the Windows folder and no temporary file is left behind.
@@ -23,7 +23,7 @@ if [ "$(id -u)" -eq 0 ]; then
   cp "$(dirname "$0")/../../src/glyphs/draw_glyph.cpp" "$copies/src/glyphs/"
   chmod -R a+rX "$copies"
   status=0
-  runuser -u "$WINE_USER" -- env -i PATH="$PATH" HOME="$(getent passwd "$WINE_USER" | cut -d: -f6)" \
+  runuser -u "$WINE_USER" -- env -i PATH="$PATH" LANG=C.UTF-8 HOME="$(getent passwd "$WINE_USER" | cut -d: -f6)" \
     bash "$copies/tests/win/wine_user_test.sh" "$copies/vortex.scr" || status=$?
   exit "$status"
 fi
@@ -63,7 +63,13 @@ chmod a-w "$WINDOWS_FOLDER"
 # Writable again at the end, or the prefix could not be removed.
 trap 'chmod u+w "$WINDOWS_FOLDER"; wineserver -k 2>/dev/null || true; e2e_cleanup' EXIT
 ! touch "$WINDOWS_FOLDER/probe" 2>/dev/null || fail "the Windows folder is still writable"
-USER_COPY="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/VirtualStore/windows/VortexS.txt"
+# The profile folder in letters outside any one code page, as a user's name may be.
+export LANG=C.UTF-8
+local_appdata='users\Jürgen Ø 東京\AppData\Local'
+wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders' \
+  /v 'Local AppData' /t REG_EXPAND_SZ /d "C:\\$local_appdata" /f >/dev/null 2>&1 ||
+  fail "cannot move the Local AppData folder"
+USER_COPY="$WINEPREFIX/drive_c/${local_appdata//\\//}/VirtualStore/windows/VortexS.txt"
 
 faders=$(fader_colours_in_a_run)
 settings_are $'6,1000,1000,1.24,5\r\n' "$USER_COPY" ||

@@ -41,7 +41,8 @@ bool CanCreateAndDeleteIn(const std::filesystem::path& folder) {
 std::filesystem::path LocalAppDataFolder() {
   PWSTR folder = nullptr;
   std::filesystem::path result;
-  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &folder)))
+  // Not verified: a folder that is missing is made when the file is written.
+  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DONT_VERIFY, nullptr, &folder)))
     result = folder;
   CoTaskMemFree(folder);
   return result;
