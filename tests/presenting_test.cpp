@@ -24,32 +24,48 @@ Canvas Numbered(int width, int height) {
 
 void SetPixel(Canvas& canvas, int x, int y, Color color) { canvas.Blit(&color, 1, 1, x, y); }
 
-TEST(ChangedPixelsTest, NarrowsDirtyRectanglesToRunsOfChangedRows) {
+struct Point {
+  int x, y;
+};
+
+TEST(ChangedPixelsTest, NarrowsDirtyRectanglesToRunsOfChangedRowsInsideTheCanvas) {
+  const struct {
+    const char* name;
+    std::vector<Point> whitened;
+    std::vector<PixelRect> dirty, found;
+  } cases[] = {
+      // Rows 3 and 4 unchanged: a second run.
+      {"two runs", {{2, 1}, {5, 2}, {4, 5}}, {{0, 0, 9, 7}}, {{2, 1, 6, 3}, {4, 5, 5, 6}}},
+      {"clipped, empty, unchanged",
+       {{0, 0}, {8, 6}},
+       {{-5, -5, 1, 1}, {3, 3, 4, 4}, {8, 6, 20, 20}, {4, 4, 2, 2}},
+       {{0, 0, 1, 1}, {8, 6, 9, 7}}},
+      {"outside every dirty rectangle", {{1, 1}}, {{3, 3, 5, 5}}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Canvas canvas = Numbered(9, 7);
+    ChangedPixels changed;
+    changed.Reset(canvas);
+    for (const Point& p : c.whitened) SetPixel(canvas, p.x, p.y, 0xFFFFFF);
+    std::vector<PixelRect> found;
+    changed.Find(canvas, c.dirty, found);
+    EXPECT_EQ(found, c.found);
+  }
+}
+
+TEST(ChangedPixelsTest, WhatWasFoundIsTakenIntoTheCopy) {
   Canvas canvas = Numbered(9, 7);
   ChangedPixels changed;
   changed.Reset(canvas);
-  SetPixel(canvas, 2, 1, 0xFFFFFF);
-  SetPixel(canvas, 5, 2, 0xFFFFFF);
-  SetPixel(canvas, 4, 5, 0xFFFFFF);  // row 3 and 4 unchanged: a second run
   SetPixel(canvas, 1, 1, canvas.Pixel(1, 1));  // drawn again as it was
+  SetPixel(canvas, 2, 1, 0xFFFFFF);
   std::vector<PixelRect> found;
   changed.Find(canvas, {{0, 0, 9, 7}}, found);
-  EXPECT_EQ(found, (std::vector<PixelRect>{{2, 1, 6, 3}, {4, 5, 5, 6}}));
-  // Taken into the copy: the same rectangle again finds nothing.
+  EXPECT_EQ(found, (std::vector<PixelRect>{{2, 1, 3, 2}}));
   found.clear();
   changed.Find(canvas, {{0, 0, 9, 7}}, found);
   EXPECT_TRUE(found.empty());
-}
-
-TEST(ChangedPixelsTest, LooksOnlyInsideTheDirtyRectanglesClippedToTheCanvas) {
-  Canvas canvas = Numbered(9, 7);
-  ChangedPixels changed;
-  changed.Reset(canvas);
-  SetPixel(canvas, 0, 0, 0xFFFFFF);
-  SetPixel(canvas, 8, 6, 0xFFFFFF);
-  std::vector<PixelRect> found;
-  changed.Find(canvas, {{-5, -5, 1, 1}, {3, 3, 4, 4}, {8, 6, 20, 20}, {4, 4, 2, 2}}, found);
-  EXPECT_EQ(found, (std::vector<PixelRect>{{0, 0, 1, 1}, {8, 6, 9, 7}}));
   EXPECT_TRUE(changed.Fits(canvas));
   EXPECT_FALSE(changed.Fits(Canvas(7, 9)));
 }
