@@ -13,8 +13,9 @@ struct Bitmap;
 
 // Shows the dialog for a form whose Form_Load has already run and handles its events
 // until the window is closed with its close box, which saves nothing. Done ends the
-// process from inside, through the form. `background` is drawn unscaled from the
-// top-left corner and cut off at the client area; it must outlive the call.
+// process from inside, through the form. `background` is drawn from the top-left
+// corner, one picture pixel a screen pixel at 96 DPI (scaled with the whole dialog
+// on a denser monitor), and cut off at the client area; it must outlive the call.
 // `owner` is the native window the desktop asked the dialog to belong to (the
 // Control Panel's, on Windows), 0 for none.
 void RunSetupDialog(SetupForm& form, const Bitmap& background, std::uintptr_t owner = 0);
