@@ -43,6 +43,7 @@ struct DesktopState {
   bool stepping = false;  // inside another monitor's step
   bool displayChanged = false;
   bool drewSinceYield = false;
+  double lastFrame = -1;  // real time of the last display frame
   std::optional<std::pair<int, int>> pointer;  // the last real pointer position
   // VORTEX_STATS: yields that followed drawing (the rain yields twice a step).
   bool stats = false;
@@ -343,6 +344,7 @@ void DesktopPlatform::FrameDue(DesktopWindow& window) {
   StepOtherMonitors();
   const double now = Now();
   if (const double wake = window.Pacer().WakeTime(now); wake > now) SleepUntil(wake);
+  state_->lastFrame = Now();
 }
 
 void DesktopPlatform::StepOtherMonitors() {
@@ -377,9 +379,15 @@ void DesktopPlatform::DoEvents() {
   EnsureToolkit();
   DesktopState& state = *state_;
   ApplyDisplayChange();
-  PresentAll();
-  if (PollEvents() == 0 && !state.drewSinceYield && !state.stepping)
-    WaitForEvents(kIdleWaitMilliseconds);
+  // While frames come (drawing goes on), a yield's changes and input go with the next
+  // frame, at most 1/60 s on: presenting them now as well would double the presents
+  // and the trips to the display for nothing one could see.
+  const bool framesCome = state.drewSinceYield && Now() - state.lastFrame < kFrameSeconds;
+  if (!framesCome) {
+    PresentAll();
+    if (PollEvents() == 0 && !state.drewSinceYield && !state.stepping)
+      WaitForEvents(kIdleWaitMilliseconds);
+  }
   if (state.stepping) return;
   StepOtherMonitors();
   CountYield();

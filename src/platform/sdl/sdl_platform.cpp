@@ -124,14 +124,21 @@ std::unique_ptr<NativeWindow> SdlPlatform::AdoptNativeWindow(unsigned long nativ
 
 int SdlPlatform::PollEvents() {
   CheckSignal();
+  for (SdlWindow* window : backend_->windows.live)
+    if (window->Foreign() && window->Gone()) EndProcess(0);
+  // SDL's own pump costs several trips to the server each time; one read that does
+  // not wait tells whether there is anything to pump.
+  const auto& live = backend_->windows.live;
+  if (!live.empty() && live.front()->XDisplay() != nullptr &&
+      !X11EventsWaiting(live.front()->XDisplay()) &&
+      SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0)
+    return 0;
   int count = 0;
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     ++count;
     Dispatch(&event);
   }
-  for (SdlWindow* window : backend_->windows.live)
-    if (window->Foreign() && window->Gone()) EndProcess(0);
   return count;
 }
 

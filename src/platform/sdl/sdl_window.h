@@ -48,6 +48,8 @@ class SdlWindow final : public NativeWindow {
   // may be one it remembered).
   bool PointerPosition(int& x, int& y) const;
   unsigned long XWindow() const { return xWindow_; }
+  // SDL's connection to the X display (an Xlib Display*), null when not on X.
+  void* XDisplay() const { return xDisplay_; }
   bool Foreign() const { return foreign_; }
   // The X window went away under the presenter (a host destroyed it).
   bool Gone() const;

@@ -128,6 +128,10 @@ bool X11PointerPosition(void* display, int& x, int& y) {
                        &mask) != 0;
 }
 
+bool X11EventsWaiting(void* display) {
+  return XEventsQueued(static_cast<Display*>(display), QueuedAfterReading) > 0;
+}
+
 void X11EndOnLostDisplay() { XSetIOErrorHandler(EndOnIoError); }
 
 }  // namespace vortex

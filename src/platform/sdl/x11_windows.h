@@ -27,6 +27,10 @@ void X11WatchWindow(void* display, unsigned long window);
 // server now; false when it is on another screen.
 bool X11PointerPosition(void* display, int& x, int& y);
 
+// Whether events wait on `display` (an Xlib Display*): those Xlib has read, or any
+// the server has sent, found with one read that does not wait.
+bool X11EventsWaiting(void* display);
+
 // From now on a broken connection to the X server (the server quit or was killed)
 // ends the process with one line on stderr and status 1, instead of Xlib's default
 // message. The cursor needs no restoring then: it belonged to that display.
