@@ -111,6 +111,14 @@ channel_max() {
     -format '%[fx:int(255*maxima+0.5)]' info:
 }
 
+# Green rain in both pictures of a two-monitor screen; FIRST and SECOND are
+# "x y width height" of the two fitted pictures.
+both_rain() {
+  screenshot "$E2E_TMP/rain.png"
+  [ "$(channel_max "$E2E_TMP/rain.png" G $FIRST)" -ge 150 ] &&
+    [ "$(channel_max "$E2E_TMP/rain.png" G $SECOND)" -ge 150 ]
+}
+
 # Brightest value of any channel in a region: brightest file x y width height
 brightest() {
   convert "$1" -crop "$4x$5+$2+$3" +repage -format '%[fx:int(255*maxima+0.5)]' info:

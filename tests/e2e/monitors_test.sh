@@ -11,11 +11,6 @@ source "$(dirname "$0")/lib.sh"
 # The pictures, "x y width height": the second one is 3200 x 2400 at x 1024, y 80.
 FIRST="0 0 1024 768"
 SECOND="1024 80 3200 2400"
-both_rain() {
-  screenshot "$E2E_TMP/rain.png"
-  [ "$(channel_max "$E2E_TMP/rain.png" G $FIRST)" -ge 150 ] &&
-    [ "$(channel_max "$E2E_TMP/rain.png" G $SECOND)" -ge 150 ]
-}
 
 [ "$(xrandr --listmonitors | head -n1)" = "Monitors: 2" ] || fail "the X server shows no two monitors"
 xdotool mousemove 500 500

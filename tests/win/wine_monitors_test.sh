@@ -13,11 +13,6 @@ start_wine
 # The pictures, "x y width height".
 FIRST="0 0 1024 768"
 SECOND="1024 32 1280 960"
-both_rain() {
-  screenshot "$E2E_TMP/rain.png"
-  [ "$(channel_max "$E2E_TMP/rain.png" G $FIRST)" -ge 150 ] &&
-    [ "$(channel_max "$E2E_TMP/rain.png" G $SECOND)" -ge 150 ]
-}
 
 xdotool mousemove 500 500
 start_scr /S
