@@ -34,17 +34,21 @@ struct FakeNativeWindow : NativeWindow {
   }
   void SetTopmost() override { topmost = true; }
   void SetTitle(const std::string& t) override { title = t; }
-  void Present(const Canvas& canvas, const WindowPlacement& p, const std::vector<PixelRect>&,
-               bool, Color) override {
+  void Present(const Canvas& canvas, const WindowPlacement& p, const std::vector<PixelRect>& rects,
+               bool whole, Color) override {
     place = p;
     canvasWidth = canvas.Width();
     canvasHeight = canvas.Height();
     ++presents;
+    presentedRects = rects;
+    presentedWhole = whole;
   }
   void ReleasePixels() override { released = true; }
 
   DesktopRect bounds;
   WindowPlacement place;  // as last presented
+  std::vector<PixelRect> presentedRects;
+  bool presentedWhole = false;
   int canvasWidth = 0, canvasHeight = 0;
   bool shown = false, focused = false, topmost = false, released = false;
   std::string title;

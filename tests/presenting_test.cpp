@@ -1,9 +1,11 @@
-// The toolkit-free half of presenting: which canvas pixels changed, which window
-// rectangles show them, how they merge, and the stretched copy itself.
+// The toolkit-free half of presenting: which canvas pixels changed, what the shared
+// desktop layer hands a backend, which window rectangles show them, how they merge,
+// and the stretched copy itself.
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "fake_desktop.h"
 #include "platform/changed_pixels.h"
 #include "platform/scaled_copy.h"
 
@@ -68,6 +70,34 @@ TEST(ChangedPixelsTest, WhatWasFoundIsTakenIntoTheCopy) {
   EXPECT_TRUE(found.empty());
   EXPECT_TRUE(changed.Fits(canvas));
   EXPECT_FALSE(changed.Fits(Canvas(7, 9)));
+}
+
+// The shared layer hands the backend only what differs from the screen: a box drawn
+// in the colours it had sends nothing, one pixel of another colour sends that pixel.
+TEST(DesktopPresentTest, TheBackendGetsOnlyThePixelsThatChanged) {
+  FakeDesktop desktop({{0, 0, 800, 600}}, "unused");
+  auto window = desktop.CreateWindow({"", Rgb(0, 0, 0)}, nullptr);
+  window->Move(0, 0, desktop.ScreenWidthTwips(), desktop.ScreenHeightTwips());
+  window->Show();
+  FakeNativeWindow& native = *desktop.Natives().front();
+  EXPECT_TRUE(native.presentedWhole);
+  const int shown = native.presents;
+  auto present = [&] {  // the second yield presents even while frames come
+    desktop.DoEvents();
+    desktop.DoEvents();
+  };
+
+  Canvas& canvas = window->Surface();
+  canvas.FillBox(10, 10, 200, 100, Rgb(0, 0, 0));
+  present();
+  EXPECT_EQ(native.presents, shown) << "drawn as it was: nothing to send";
+
+  canvas.FillBox(10, 10, 200, 100, Rgb(0, 0, 0));
+  canvas.Point(50, 40, Rgb(0, 255, 0));
+  present();
+  ASSERT_EQ(native.presents, shown + 1);
+  EXPECT_FALSE(native.presentedWhole);
+  EXPECT_EQ(native.presentedRects, (std::vector<PixelRect>{{50, 40, 51, 41}}));
 }
 
 struct ScalerCase {

@@ -222,11 +222,6 @@ TEST_F(X11PresenterTest, SendsOnlyTheWindowPixelsOfAChangedCanvasPixel) {
   EXPECT_EQ(sent.puts, 1);
   presenter.Present(canvas, canvas.TakeDirty(), false, kBackground);
   EXPECT_EQ(presenter.Counters().puts, before.puts + 1) << "nothing changed, nothing sent";
-  // Drawn again in the colours it has: dirty for the canvas, unchanged on screen.
-  canvas.Point(6, 4, Rgb(1, 2, 3));
-  canvas.Point(0, 0, canvas.Pixel(0, 0));
-  presenter.Present(canvas, canvas.TakeDirty(), false, kBackground);
-  EXPECT_EQ(presenter.Counters().puts, before.puts + 1) << "redrawn unchanged, nothing sent";
   XDestroyWindow(display_, window);
 }
 

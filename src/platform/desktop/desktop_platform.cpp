@@ -9,6 +9,7 @@
 
 #include "core/random_numbers.h"
 #include "core/variant.h"
+#include "platform/changed_pixels.h"
 #include "platform/display_mode.h"
 #include "platform/pace.h"
 #include "settings/settings_file.h"
@@ -120,6 +121,7 @@ class DesktopWindow final : public Window, private DrawObserver {
     if (Adopted()) return;
     native_->ReleasePixels();
     shown_ = false;
+    onScreen_ = {};
     canvas_ = Canvas(0, 0, background_);
     canvas_.SetObserver(this);
     if (state_.active == this) state_.active = nullptr;
@@ -165,12 +167,20 @@ class DesktopWindow final : public Window, private DrawObserver {
   }
 
   // Puts what changed since the last time on screen; all of it after a move, a show
-  // or an exposure.
+  // or an exposure. Most of what the canvas reports as drawn was drawn again in the
+  // colours it had: only the pixels that differ from the copy on screen are sent.
   void Present() {
     if (!shown_) return;
     const std::vector<PixelRect>& dirty = canvas_.Dirty();
     if (!repaint_ && dirty.empty()) return;
-    native_->Present(canvas_, place_, dirty, repaint_, background_);
+    if (repaint_ || !onScreen_.Fits(canvas_)) {
+      onScreen_.Reset(canvas_);
+      native_->Present(canvas_, place_, {}, true, background_);
+    } else {
+      changed_.clear();
+      onScreen_.Find(canvas_, dirty, changed_);
+      if (!changed_.empty()) native_->Present(canvas_, place_, changed_, false, background_);
+    }
     canvas_.ClearDirty();
     repaint_ = false;
   }
@@ -209,6 +219,8 @@ class DesktopWindow final : public Window, private DrawObserver {
   std::string title_;
   Color background_;
   Canvas canvas_;
+  ChangedPixels onScreen_;         // the canvas as last presented
+  std::vector<PixelRect> changed_;  // kept for its capacity
   int monitor_;
   int hostWidth_ = 1, hostHeight_ = 1;
   bool shown_ = false, repaint_ = true, cover_ = false, driven_ = false;

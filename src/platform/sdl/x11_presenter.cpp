@@ -13,7 +13,6 @@
 #include <cerrno>
 #include <type_traits>
 
-#include "platform/changed_pixels.h"
 #include "platform/scaled_copy.h"
 
 namespace vortex {
@@ -115,7 +114,6 @@ struct X11Presenter::Impl {
   bool native_ = false;  // 32-bit pixels laid out as 0x00RRGGBB in our byte order
 
   PictureScaler scaler_;
-  ChangedPixels shown_;
   XImage* image_ = nullptr;  // one header, pointed at each band before its put
   XShmSegmentInfo shm_{};
   bool shared_ = false;
@@ -133,7 +131,7 @@ struct X11Presenter::Impl {
   std::size_t oldest_ = 0, inFlightCount_ = 0;
   int putsSinceSignal_ = 0, presentsSinceRead_ = 0;
 
-  std::vector<PixelRect> changed_, rects_;
+  std::vector<PixelRect> rects_;
   std::vector<Color> row_;  // one row before converting to another visual
   PresentCounters counters_;
 };
@@ -159,7 +157,6 @@ X11Presenter::Impl::Impl(X11WindowId window, X11PresenterOptions options)
   Bool pixmaps = False;
   options_.sharedMemory =
       options_.sharedMemory && XShmQueryVersion(display_, &major, &minor, &pixmaps);
-  changed_.reserve(64);
   rects_.reserve(64);
 }
 
@@ -276,14 +273,11 @@ void X11Presenter::Impl::Present(const Canvas& canvas, const std::vector<PixelRe
   }
   rects_.clear();
   if (whole) FillMargins(background);
-  if (whole || !shown_.Fits(canvas)) {
-    shown_.Reset(canvas);
+  if (whole) {
     if (!scaler_.PictureRect().Empty()) rects_.push_back(scaler_.PictureRect());
     counters_.pixelsChanged += Area(scaler_.PictureRect());
   } else {
-    changed_.clear();
-    shown_.Find(canvas, canvasRects, changed_);
-    for (const PixelRect& rect : changed_)
+    for (const PixelRect& rect : canvasRects)
       if (const PixelRect shown = scaler_.WindowRectOf(rect); !shown.Empty()) {
         rects_.push_back(shown);
         counters_.pixelsChanged += Area(shown);

@@ -1,6 +1,6 @@
 // Puts a canvas on an X window, scaled as a WindowPlacement says, sending only the
-// window pixels that show canvas pixels changed since they were last presented (the
-// dirty rectangles narrowed to the pixels that really differ, see ChangedPixels).
+// window pixels that show the canvas rectangles it is given (the caller narrows them to
+// the pixels that changed, see ChangedPixels).
 //
 // - Its own connection to the display (XOpenDisplay(nullptr)): the shared-memory
 //   completion events and the errors it waits for are its own.
