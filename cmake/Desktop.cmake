@@ -1,6 +1,6 @@
 # vortex, the Linux desktop executable: the run windows in SDL2 (and a little Xlib for
 # the window search, a lost display and the presenter's MIT-SHM), the settings dialog
-# in FLTK.
+# in FLTK, loaded from its own module when asked for.
 if(VORTEX_DESKTOP)
   find_package(SDL2 REQUIRED)
   find_package(X11 REQUIRED)
@@ -14,9 +14,12 @@ if(VORTEX_DESKTOP)
   file(GLOB VORTEX_SDL_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/platform/sdl/*.cpp)
   list(REMOVE_ITEM VORTEX_SDL_SOURCES ${VORTEX_X11_PRESENTER})
   add_library(vortex_sdl STATIC ${VORTEX_SDL_SOURCES})
-  target_link_libraries(vortex_sdl PUBLIC vortex_core vortex_assets vortex_fltk_view
-                                   vortex_x11_presenter SDL2::SDL2 X11::X11)
+  target_link_libraries(vortex_sdl PUBLIC vortex_core vortex_assets vortex_x11_presenter
+                                   SDL2::SDL2 X11::X11 ${CMAKE_DL_LIBS})
+  target_compile_definitions(vortex_sdl PRIVATE
+                             VORTEX_DIALOG_FROM_BIN="${VORTEX_DIALOG_FROM_BIN}")
 
   add_executable(vortex ${PROJECT_SOURCE_DIR}/src/main/vortex_main.cpp)
   target_link_libraries(vortex PRIVATE vortex_sdl)
+  add_dependencies(vortex vortex_dialog)  # the dialog is part of the program
 endif()

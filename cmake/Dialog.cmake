@@ -1,6 +1,7 @@
-# The FLTK view of the settings dialog. The Linux desktop executable links it; its
-# platform shows SetupForm through RunSetupDialog.
-if(VORTEX_DESKTOP AND NOT TARGET vortex_fltk_view)
+# The FLTK view of the settings dialog, a module of its own (vortex-dialog.so beside
+# the executable in the build tree, in lib/vortex once installed): the Linux desktop
+# executable loads it only for the dialog, so a run maps none of FLTK and its fonts.
+if(VORTEX_DESKTOP AND NOT TARGET vortex_dialog)
   find_program(VORTEX_FLTK_CONFIG fltk-config REQUIRED)
   execute_process(COMMAND ${VORTEX_FLTK_CONFIG} --includedir
                   OUTPUT_VARIABLE VORTEX_FLTK_INCLUDE OUTPUT_STRIP_TRAILING_WHITESPACE
@@ -10,9 +11,23 @@ if(VORTEX_DESKTOP AND NOT TARGET vortex_fltk_view)
                   COMMAND_ERROR_IS_FATAL ANY)
   separate_arguments(VORTEX_FLTK_LDFLAGS UNIX_COMMAND "${VORTEX_FLTK_LDFLAGS}")
 
+  include(GNUInstallDirs)
+  set(VORTEX_DIALOG_DIR ${CMAKE_INSTALL_LIBDIR}/vortex)
+  file(RELATIVE_PATH VORTEX_DIALOG_FROM_BIN /${CMAKE_INSTALL_BINDIR}
+       /${VORTEX_DIALOG_DIR}/vortex-dialog.so)
+
   file(GLOB VORTEX_FLTK_VIEW_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/platform/fltk/*.cpp)
-  add_library(vortex_fltk_view STATIC ${VORTEX_FLTK_VIEW_SOURCES})
+  add_library(vortex_dialog MODULE ${VORTEX_FLTK_VIEW_SOURCES})
+  set_target_properties(vortex_dialog PROPERTIES PREFIX "" OUTPUT_NAME vortex-dialog
+                        CXX_VISIBILITY_PRESET hidden
+                        LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
   # FLTK's headers are not ours to keep free of warnings.
-  target_include_directories(vortex_fltk_view SYSTEM PRIVATE ${VORTEX_FLTK_INCLUDE})
-  target_link_libraries(vortex_fltk_view PUBLIC vortex_core ${VORTEX_FLTK_LDFLAGS})
+  target_include_directories(vortex_dialog SYSTEM PRIVATE ${VORTEX_FLTK_INCLUDE})
+  # The module carries its own copy of the form's code and shows only its entry point.
+  target_link_libraries(vortex_dialog PRIVATE vortex_core ${VORTEX_FLTK_LDFLAGS}
+                        -Wl,--exclude-libs,ALL)
+  # The core goes into the module too: position-independent code, its calls still
+  # bound at link time as in the executable.
+  set_target_properties(vortex_core PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  target_compile_options(vortex_core PRIVATE -fno-semantic-interposition)
 endif()

@@ -7,6 +7,7 @@ if(TARGET vortex AND TARGET vortex-render)
   set(VORTEX_PACKAGING ${PROJECT_SOURCE_DIR}/packaging)
 
   install(TARGETS vortex vortex-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(TARGETS vortex_dialog LIBRARY DESTINATION ${VORTEX_DIALOG_DIR})
   # xscreensaver runs its display programs from libexec/xscreensaver: a relative link
   # there, so the installed tree can move.
   set(VORTEX_HACK_DIR ${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver)
@@ -35,7 +36,7 @@ if(TARGET vortex AND TARGET vortex-render)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # vortex_<version>_<arch>.deb
   set(CPACK_DEBIAN_PACKAGE_SECTION x11)
-  # The libraries the executables link (SDL2, FLTK, giflib, libpng and what they
+  # The libraries the executables and the dialog link (SDL2, FLTK, giflib, libpng and what they
   # need), as dpkg-shlibdeps finds them.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver | xsecurelock")

@@ -49,6 +49,11 @@ for band in 0 1 2; do
 done
 pass "green rain across the screen"
 
+# A run loads no part of the settings dialog: neither its module nor FLTK.
+! grep -E 'vortex-dialog|libfltk' "/proc/$run/maps" >/dev/null ||
+  fail "the run mapped the dialog: $(grep -oE '[^/]*(vortex-dialog|libfltk)[^ ]*' "/proc/$run/maps" | sort -u)"
+pass "the run maps none of the dialog's libraries"
+
 # One motion event per xdotool move: --sync waits until each move has landed.
 moves() {
   local dx=$1 dy=$2 count=$3 args=()

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Debian package: cpack builds vortex_<version>_amd64.deb with its runtime
 # dependencies; apt-get installs it; xscreensaver runs the installed program as
-# "vortex --root" from its own folder; apt-get removes it and leaves none of its
-# files. Needs root: it installs on this machine.
+# "vortex --root" from its own folder; the installed vortex /C opens the dialog;
+# apt-get removes it and leaves none of its files. Needs root: it installs on this
+# machine.
 #   package_test.sh BUILD_DIR
 set -euo pipefail
 BUILD=$(realpath "${1:?usage: $0 BUILD_DIR}")
@@ -25,7 +26,7 @@ pass "$(basename "$DEB") depends on SDL2, FLTK, giflib and libpng: $depends"
 FILES=(
   /usr/bin/vortex /usr/bin/vortex-render /usr/libexec/xscreensaver/vortex
   /usr/share/xscreensaver/config/vortex.xml /usr/share/man/man6/vortex.6
-  /usr/share/applications/vortex-settings.desktop
+  /usr/share/applications/vortex-settings.desktop /usr/lib/vortex/vortex-dialog.so
 )
 installed=false
 remove() {
@@ -47,6 +48,8 @@ desktop-file-validate /usr/share/applications/vortex-settings.desktop ||
 pass "installed with apt-get: ${FILES[*]}"
 
 bash "$HERE/xscreensaver_test.sh" /usr/libexec/xscreensaver/vortex vortex
+# The installed program finds its dialog module where the package put it.
+bash "$HERE/../e2e/dialog_test.sh" /usr/bin/vortex
 bash "$HERE/xml_test.sh" /usr/libexec/xscreensaver/vortex /usr/share/xscreensaver/config/vortex.xml
 
 DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq -o DPkg::Lock::Timeout=120 vortex >/dev/null

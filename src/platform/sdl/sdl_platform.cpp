@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "main/embedded_assets.h"
+#include "platform/sdl/dialog_loader.h"
 #include "platform/sdl/instance_lock.h"
 #include "platform/sdl/key_codes.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/sdl/x11_windows.h"
-#include "platform/setup_view.h"
 #include "settings/settings_file.h"
 
 namespace vortex {
@@ -283,7 +283,11 @@ float SdlPlatform::Timer() {
 std::filesystem::path SdlPlatform::SettingsFile() const { return DefaultSettingsFile(); }
 
 void SdlPlatform::ShowSetupForm(SetupForm& form) {
-  RunSetupDialog(form, EmbeddedDialogBackground());
+  std::string error;
+  if (!RunLoadedSetupDialog(form, EmbeddedDialogBackground(), error)) {
+    std::fprintf(stderr, "vortex: the settings dialog cannot be opened: %s\n", error.c_str());
+    EndProcessNow(1);
+  }
 }
 
 void SdlPlatform::EndProcessNow(int status) {
