@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <numbers>
+#include <optional>
 
 namespace vortex {
 namespace {
@@ -38,6 +39,18 @@ bool AllFinite(T... values) {
 // every edge that matters where it is and makes the conversion to int safe.
 int ClampToEdge(double v, int size) {
   return static_cast<int>(std::clamp(v, -1.0, static_cast<double>(size)));
+}
+
+// A box's corners snapped and in order, each edge at most one pixel outside the
+// canvas; both corners are part of the box. None when a coordinate is not finite.
+struct BoxEdges {
+  int left, top, right, bottom;
+};
+std::optional<BoxEdges> SnappedBox(float x1, float y1, float x2, float y2, int width, int height) {
+  const double ax = Snap(x1), ay = Snap(y1), bx = Snap(x2), by = Snap(y2);
+  if (!AllFinite(ax, ay, bx, by)) return std::nullopt;
+  return BoxEdges{ClampToEdge(std::min(ax, bx), width), ClampToEdge(std::min(ay, by), height),
+                  ClampToEdge(std::max(ax, bx), width), ClampToEdge(std::max(ay, by), height)};
 }
 
 // The bounding box of the pixels one operation set.
@@ -416,12 +429,8 @@ void Canvas::Line(float x1, float y1, float x2, float y2, Color color) {
 
 void Canvas::Box(float x1, float y1, float x2, float y2, Color color) {
   Surface s{pixels_.data(), width_, height_, color, {}};
-  const double ax = Snap(x1), ay = Snap(y1), bx = Snap(x2), by = Snap(y2);
-  if (AllFinite(ax, ay, bx, by)) {
-    const int left = ClampToEdge(std::min(ax, bx), width_);
-    const int right = ClampToEdge(std::max(ax, bx), width_);
-    const int top = ClampToEdge(std::min(ay, by), height_);
-    const int bottom = ClampToEdge(std::max(ay, by), height_);
+  if (const auto box = SnappedBox(x1, y1, x2, y2, width_, height_)) {
+    const auto [left, top, right, bottom] = *box;
     s.Row(top, left, right);
     if (bottom != top) s.Row(bottom, left, right);
     if (bottom - top >= 2) {
@@ -435,12 +444,9 @@ void Canvas::Box(float x1, float y1, float x2, float y2, Color color) {
 
 void Canvas::FillBox(float x1, float y1, float x2, float y2, Color color) {
   Surface s{pixels_.data(), width_, height_, color, {}};
-  const double ax = Snap(x1), ay = Snap(y1), bx = Snap(x2), by = Snap(y2);
-  if (AllFinite(ax, ay, bx, by)) {
-    const int left = std::max(ClampToEdge(std::min(ax, bx), width_), 0);
-    const int right = std::min(ClampToEdge(std::max(ax, bx), width_), width_ - 1);
-    const int top = std::max(ClampToEdge(std::min(ay, by), height_), 0);
-    const int bottom = std::min(ClampToEdge(std::max(ay, by), height_), height_ - 1);
+  if (const auto box = SnappedBox(x1, y1, x2, y2, width_, height_)) {
+    const int left = std::max(box->left, 0), right = std::min(box->right, width_ - 1);
+    const int top = std::max(box->top, 0), bottom = std::min(box->bottom, height_ - 1);
     if (left <= right && top <= bottom) {
       for (int y = top; y <= bottom; ++y) {
         Color* row = pixels_.data() + static_cast<std::size_t>(y) * width_;
