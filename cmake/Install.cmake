@@ -36,8 +36,8 @@ if(TARGET vortex AND TARGET vortex-render)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # vortex_<version>_<arch>.deb
   set(CPACK_DEBIAN_PACKAGE_SECTION x11)
-  # The libraries the executables and the dialog link (SDL2, FLTK, giflib, libpng and what they
-  # need), as dpkg-shlibdeps finds them.
+  # The libraries the executables and the dialog link (SDL2, FLTK, giflib, libpng and
+  # what they need), as dpkg-shlibdeps finds them.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver | xsecurelock")
   set(CPACK_STRIP_FILES ON)

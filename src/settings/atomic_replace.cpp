@@ -150,8 +150,7 @@ void RemoveStaleTemporaries(const fs::path& folder, const std::string& prefix) {
     if (!IsTemporaryOf(entry.path().filename().string(), prefix)) continue;
     const int fd = open(entry.path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;
-    struct stat opened {
-    }, named{};
+    struct stat opened = {}, named = {};
     if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
         lstat(entry.path().c_str(), &named) == 0 && named.st_ino == opened.st_ino &&
         named.st_dev == opened.st_dev)
@@ -176,8 +175,7 @@ Temporary CreateTemporary(const fs::path& file, const fs::path& folder, const st
     // A file system without locks still gets its write; only the cleanup is lost.
     int locked = flock(temporary.fd, LOCK_EX);
     while (locked != 0 && errno == EINTR) locked = flock(temporary.fd, LOCK_EX);
-    struct stat opened {
-    }, named{};
+    struct stat opened = {}, named = {};
     const bool ours = fstat(temporary.fd, &opened) == 0 &&
                       lstat(temporary.path.c_str(), &named) == 0 && named.st_ino == opened.st_ino &&
                       named.st_dev == opened.st_dev;

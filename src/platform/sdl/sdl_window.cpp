@@ -3,7 +3,6 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
-
 #include "platform/sdl/x11_presenter.h"
 #include "platform/sdl/x11_windows.h"
 

@@ -272,8 +272,8 @@ void X11Presenter::Impl::Present(const Canvas& canvas, const std::vector<PixelRe
     if (errors_.windowGone) return;
   }
   rects_.clear();
-  if (whole) FillMargins(background);
   if (whole) {
+    FillMargins(background);
     if (!scaler_.PictureRect().Empty()) rects_.push_back(scaler_.PictureRect());
     counters_.pixelsChanged += Area(scaler_.PictureRect());
   } else {
