@@ -12,6 +12,9 @@ packages=(
   clang libclang-rt-14-dev
   xscreensaver xscreensaver-data xsecurelock libxml2-utils x11-xserver-utils desktop-file-utils
   xserver-xorg-core xserver-xorg-video-dummy xcvt
+  libwayland-dev libwayland-bin wayland-protocols sway swayidle grim wtype weston
+  nsis zip icoutils lintian mate-screensaver dbus-x11
+  wine32:i386
 )
 if [ "${1:-}" = "--with-bench" ]; then
   packages+=(xscreensaver-data-extra xscreensaver-data time)
@@ -26,5 +29,9 @@ done
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 echo "installing: ${missing[*]}"
+# 32-bit wine runs the 32-bit vortex.scr: it comes from Debian's i386 architecture.
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  "${sudo_cmd[@]}" dpkg --add-architecture i386
+fi
 "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
 "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
