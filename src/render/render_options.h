@@ -30,6 +30,8 @@ class UsageError : public std::runtime_error {
 };
 
 extern const char* const kRenderUsage;
+// What --help prints: the usage and what every option does.
+extern const char* const kRenderHelp;
 
 // Parses and checks the arguments after the program name.
 RenderOptions ParseRenderOptions(const std::vector<std::string>& arguments);
