@@ -1,17 +1,32 @@
 #!/usr/bin/env bash
-# What a saver run costs the machine, per screen size (800x600, 1920x1080, 3840x2160):
-# CPU seconds per wall second of vortex and of the X server drawing for it, next to
-# xscreensaver's xmatrix on the same size in the same run, the peak memory of vortex,
-# the pixels it sent a second beside the pixels that changed, and the rain's steps per
-# second at Speed 1, 6 and 20. Each program gets a fresh Xvfb, so the server's time
-# is its alone.
-#   bench/cpu.sh path/to/vortex [seconds] [sizes]   (default 20 s of rain a size,
-#                                                    sizes "800x600 1920x1080 3840x2160")
+# What a saver run costs the machine, measured against the least any 60-frames-a-second
+# animation costs on the same server in the same run (bench/floor_client.c: wakes each
+# 1/60 s, puts one 64x64 MIT-SHM image, flushes, takes its events) and against
+# xscreensaver's xmatrix. For each screen size and round, every case runs in turn on a
+# fresh Xvfb of its own (so the server's time is its alone):
+#   floor    the floor client
+#   run      vortex /S, default settings, measured once the rain runs
+#   hosted   vortex -root, as xscreensaver starts it
+#   xmatrix  xmatrix -root
+# CPU is the time the process's threads (and the server's) spent on a CPU, from
+# /proc/PID/task/*/schedstat, per wall second. The table gives the median of the rounds
+# and the ratios of each case to the floor client and to xmatrix, for the client alone
+# and with its server; then vortex's peak memory, the pixels it sent a second beside
+# those that changed, and the rain's steps a second at Speed 1, 6 and 20.
+#   bench/cpu.sh path/to/vortex [seconds] [sizes]
+#     seconds: measured per case and round (default 10)
+#     sizes:   default "800x600 1920x1080 3840x2160"
+#     CASES="floor run" and ROUNDS=1 in the environment narrow the run.
 # With --two-monitors it measures one 1024x768 monitor against two, each on a fresh
-# Xorg with the dummy driver (run as root; displays :70 and :71):
+# Xorg with the dummy driver (run as root):
 #   bench/cpu.sh --two-monitors path/to/vortex [seconds]
-# Needs Xvfb, xwininfo, xmatrix and for --two-monitors Xorg's dummy driver and xrandr
+# Needs a C compiler and the Xlib headers (for the floor client), Xvfb, xwininfo,
+# xmatrix and for --two-monitors Xorg's dummy driver and xrandr
 # (scripts/install-deps.sh --with-bench).
+#
+# Another case is a function start_NAME SIZE that starts its own server (SERVER_PID)
+# and client (CLIENT_PID) and returns once the client draws what is measured; set
+# STATS_FILE to a file of VORTEX_STATS lines if it has them. Add NAME to CASES.
 set -euo pipefail
 
 TWO_MONITORS=false
@@ -20,22 +35,25 @@ if [ "${1:-}" = "--two-monitors" ]; then
   shift
 fi
 VORTEX=${1:?usage: $0 [--two-monitors] path/to/vortex [seconds] [sizes]}
-SECONDS_MEASURED=${2:-20}
+VORTEX=$(realpath "$VORTEX")
+SECONDS_MEASURED=${2:-10}
 SIZES=${3:-800x600 1920x1080 3840x2160}
+CASES=${CASES:-floor run hosted xmatrix}
+ROUNDS=${ROUNDS:-3}
+HERE=$(cd "$(dirname "$0")" && pwd)
 XMATRIX=/usr/libexec/xscreensaver/xmatrix
-MULTI_MONITOR_X="$(dirname "$0")/../tests/tools/multi-monitor-x.sh"
-$TWO_MONITORS || [ -x "$XMATRIX" ] || { echo "no $XMATRIX: run scripts/install-deps.sh --with-bench" >&2; exit 1; }
 TMP=$(mktemp -d)
-TICKS=$(getconf CLK_TCK)
 trap 'for p in $(jobs -p); do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null; rm -rf "$TMP"' EXIT
 
-# utime + stime of a process, in seconds.
-cpu_seconds() {
-  sed 's/.*) //' "/proc/$1/stat" | awk -v t="$TICKS" '{ printf "%.3f\n", ($12 + $13) / t }'
+cc -O2 -o "$TMP/floor_client" "$HERE/floor_client.c" -lXext -lX11
+
+# Nanoseconds on a CPU of every thread of process $1 (0 once it is gone).
+cpu_ns() {
+  cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f\n", s }'
 }
 peak_kb() { awk '/^VmHWM/ { print $2 }' "/proc/$1/status"; }
 
-# start_xvfb WxH
+# start_xvfb WxH: a fresh Xvfb of that size; sets SERVER_PID and DISPLAY.
 start_xvfb() {
   rm -f "$TMP/display"
   Xvfb -displayfd 9 -screen 0 "${1}x24" -nolisten tcp -noreset 9>"$TMP/display" >/dev/null 2>&1 &
@@ -43,121 +61,174 @@ start_xvfb() {
   for _ in $(seq 100); do grep -q . "$TMP/display" 2>/dev/null && break; sleep 0.1; done
   export DISPLAY=":$(head -n1 "$TMP/display")"
 }
-# start_xorg DISPLAY WxH[+WxH...]: monitors side by side, as the desktop has them.
-start_xorg() {
-  SERVER_PID=$(bash "$MULTI_MONITOR_X" "$1" "$2")
-  export DISPLAY=$1
-}
 stop() { kill "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }
 
-# Measures process $1 and the current X server over SECONDS_MEASURED; sets SAVER_CPU,
-# SERVER_CPU (CPU seconds per second) and PEAK_MB.
-measure() {
-  local pid=$1 saver0 server0 start saver1 server1 end
-  saver0=$(cpu_seconds "$pid") server0=$(cpu_seconds "$SERVER_PID") start=$(date +%s.%N)
-  sleep "$SECONDS_MEASURED"
-  saver1=$(cpu_seconds "$pid") server1=$(cpu_seconds "$SERVER_PID") end=$(date +%s.%N)
-  read -r SAVER_CPU SERVER_CPU < <(awk -v a="$saver0" -v b="$saver1" -v c="$server0" \
-    -v d="$server1" -v s="$start" -v e="$end" 'BEGIN { printf "%.4f %.4f\n", (b-a)/(e-s), (d-c)/(e-s) }')
-  PEAK_MB=$(awk -v k="$(peak_kb "$pid")" 'BEGIN { printf "%.1f", k / 1024 }')
-}
-
-# start_vortex SPEED NAME: vortex /S with this Speed (fresh settings), its stats lines
-# in $TMP/stats-NAME; returns once the rain runs.
-start_vortex() {
-  export XDG_CONFIG_HOME="$TMP/config-$2" XDG_RUNTIME_DIR="$TMP/run-$2"
+# vortex_env NAME [SPEED]: a private settings file (default settings, this Speed) and
+# runtime folder.
+vortex_env() {
+  export XDG_CONFIG_HOME="$TMP/config-$1" XDG_RUNTIME_DIR="$TMP/run-$1"
   mkdir -p "$XDG_CONFIG_HOME/vortex" "$XDG_RUNTIME_DIR"
   chmod 700 "$XDG_RUNTIME_DIR"
-  printf '%s,1000,1000,1.24,5\r\n' "$1" >"$XDG_CONFIG_HOME/vortex/VortexS.txt"
-  VORTEX_STATS=1 "$VORTEX" /S 2>"$TMP/stats-$2" &
-  VORTEX_PID=$!
+  printf '%s,1000,1000,1.24,5\r\n' "${2:-6}" >"$XDG_CONFIG_HOME/vortex/VortexS.txt"
+  STATS_FILE="$TMP/stats-$1"
+}
+
+# vortex /S; returns once the rain runs: the saver window, vortex's top-level window
+# without a title, appears after the loader (without a session bus SDL's D-Bus start-up
+# leaves an untitled window of another class).
+run_vortex() {
+  VORTEX_STATS=1 "$VORTEX" /S 2>"$STATS_FILE" &
+  CLIENT_PID=$!
   for _ in $(seq 150); do
-    # The saver window: the one top-level window without a title.
-    xwininfo -root -children | grep -E '^ +0x[0-9a-f]+ \(has no name\)' >/dev/null && break
+    xwininfo -root -children | grep -qE '^ +0x[0-9a-f]+ \(has no name\): \("vortex"' && break
     sleep 0.1
   done
 }
 
-# stat NAME FIELD: mean of a once-a-second figure ("vortex: 18.0 steps/s 97.0
-# presents/s ... 812345 sent-px/s ..."; each value stands before its name), the first
-# (partial) second left out; "-" when the saver does not print it.
+# The cases: start_NAME WxH ROUND.
+start_floor() {
+  start_xvfb "$1"
+  STATS_FILE=
+  "$TMP/floor_client" &
+  CLIENT_PID=$!
+  sleep 1
+}
+start_run() {
+  start_xvfb "$1"
+  vortex_env "run-$1-$2"
+  run_vortex
+}
+start_hosted() {
+  start_xvfb "$1"
+  vortex_env "hosted-$1-$2"
+  VORTEX_STATS=1 "$VORTEX" -root 2>"$STATS_FILE" &
+  CLIENT_PID=$!
+  sleep 1
+}
+start_xmatrix() {
+  [ -x "$XMATRIX" ] || { echo "no $XMATRIX: run scripts/install-deps.sh --with-bench" >&2; exit 1; }
+  start_xvfb "$1"
+  STATS_FILE=
+  "$XMATRIX" -root -no-trace -mode matrix >/dev/null 2>&1 &
+  CLIENT_PID=$!
+  sleep 1
+}
+
+# measure: CPU seconds per second of CLIENT_PID and SERVER_PID over SECONDS_MEASURED;
+# sets CLIENT_CPU, SERVER_CPU and PEAK_MB, and keeps the stats lines of that time in
+# $STATS_FILE.measured.
+measure() {
+  local client0 server0 start client1 server1 end lines=0
+  [ -z "$STATS_FILE" ] || lines=$(wc -l <"$STATS_FILE")
+  client0=$(cpu_ns "$CLIENT_PID") server0=$(cpu_ns "$SERVER_PID") start=$(date +%s%N)
+  sleep "$SECONDS_MEASURED"
+  client1=$(cpu_ns "$CLIENT_PID") server1=$(cpu_ns "$SERVER_PID") end=$(date +%s%N)
+  [ -z "$STATS_FILE" ] || tail -n +$((lines + 2)) "$STATS_FILE" >"$STATS_FILE.measured"
+  read -r CLIENT_CPU SERVER_CPU < <(awk -v a="$client0" -v b="$client1" -v c="$server0" \
+    -v d="$server1" -v s="$start" -v e="$end" 'BEGIN { printf "%.5f %.5f\n", (b-a)/(e-s), (d-c)/(e-s) }')
+  PEAK_MB=$(awk -v k="$(peak_kb "$CLIENT_PID")" 'BEGIN { printf "%.1f", k / 1024 }')
+}
+
+# stat FILE FIELD: mean of a once-a-second figure ("vortex: 18.0 steps/s 97.0
+# presents/s ... 812345 sent-px/s ..."; each value stands before its name) over the
+# seconds of rain (the loader's have no steps) but the first, a partial one; "-"
+# without such lines.
 stat() {
-  awk -v field="$2" '{ for (i = 2; i <= NF; i++) if ($i == field && $(i-1) + 0 > 0) {
-                         if (seen++) { sum += $(i-1); n++ } } }
-       END { if (n) printf "%.1f\n", sum / n; else print "-" }' "$TMP/stats-$1"
+  [ -n "$1" ] && [ -s "$1" ] || { echo -; return; }
+  awk -v field="$2" '$2 + 0 > 0 && seen++ { for (i = 2; i <= NF; i++) if ($i == field) {
+                         sum += $(i-1); n++ } }
+       END { if (n) printf "%.1f\n", sum / n; else print "-" }' "$1"
 }
 
 if $TWO_MONITORS; then
   display=70
   for layout in 1024x768 1024x768+1024x768; do
+    while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
+      display=$((display + 1))
+    done
     echo "measuring vortex /S on Xorg with monitors $layout for ${SECONDS_MEASURED} s ..." >&2
-    start_xorg ":$display" "$layout"
-    start_vortex 6 "$layout"
-    measure "$VORTEX_PID"
-    stop "$VORTEX_PID"
+    SERVER_PID=$(bash "$HERE/../tests/tools/multi-monitor-x.sh" ":$display" "$layout")
+    export DISPLAY=":$display"
+    vortex_env "$layout"
+    run_vortex
+    measure
+    echo "$layout $CLIENT_CPU $SERVER_CPU $PEAK_MB $(stat "$STATS_FILE" steps/s)" \
+      "$(stat "$STATS_FILE" presents/s) $(stat "$STATS_FILE" puts/s)" >>"$TMP/results"
+    stop "$CLIENT_PID"
     stop "$SERVER_PID"
-    echo "$layout $SAVER_CPU $SERVER_CPU $PEAK_MB $(stat "$layout" steps/s)" >>"$TMP/results"
-    display=$((display + 1))
   done
   printf '\n%d s of rain after the loader on Xorg (dummy driver); CPU in %% of a core\n\n' \
     "$SECONDS_MEASURED"
-  awk 'BEGIN { printf "%-20s %7s %6s %7s | %7s | %6s\n", "monitors", "vortex", "Xorg",
-                 "total", "peak MB", "steps" }
-       { printf "%-20s %7.2f %6.2f %7.2f | %7s | %6s\n", $1, 100 * $2, 100 * $3,
-                 100 * ($2 + $3), $4, $5 }' "$TMP/results"
+  awk 'BEGIN { printf "%-20s %7s %6s %7s | %7s | %6s %9s %6s\n", "monitors", "vortex", "Xorg",
+                 "total", "peak MB", "steps", "presents", "puts" }
+       { printf "%-20s %7.2f %6.2f %7.2f | %7s | %6s %9s %6s\n", $1, 100 * $2, 100 * $3,
+                 100 * ($2 + $3), $4, $5, $6, $7 }' "$TMP/results"
   exit 0
 fi
 
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
 : >"$TMP/results"
-for size in $SIZES; do
-  echo "measuring vortex /S (default settings) on $size for ${SECONDS_MEASURED} s ..." >&2
-  start_xvfb "$size"
-  start_vortex 6 "$size"
-  measure "$VORTEX_PID"
-  read -r vortex_cpu vortex_server vortex_peak <<<"$SAVER_CPU $SERVER_CPU $PEAK_MB"
-  stop "$VORTEX_PID"
-  stop "$SERVER_PID"
-
-  echo "measuring xmatrix -root on $size for ${SECONDS_MEASURED} s ..." >&2
-  start_xvfb "$size"
-  "$XMATRIX" -root -no-trace -mode matrix >/dev/null 2>&1 &
-  XMATRIX_PID=$!
-  sleep 1
-  measure "$XMATRIX_PID"
-  read -r xmatrix_cpu xmatrix_server <<<"$SAVER_CPU $SERVER_CPU"
-  stop "$XMATRIX_PID"
-  stop "$SERVER_PID"
-  echo "$size $vortex_cpu $vortex_server $vortex_peak $xmatrix_cpu $xmatrix_server" \
-    "$(stat "$size" steps/s) $(stat "$size" presents/s) $(stat "$size" puts/s)" \
-    "$(stat "$size" sent-px/s) $(stat "$size" changed-px/s)" >>"$TMP/results"
+for round in $(seq "$ROUNDS"); do
+  for size in $SIZES; do
+    for case in $CASES; do
+      echo "round $round: $case on $size for ${SECONDS_MEASURED} s ..." >&2
+      "start_$case" "$size" "$round"
+      measure
+      measured=${STATS_FILE:+$STATS_FILE.measured}
+      echo "$size $case $CLIENT_CPU $SERVER_CPU $PEAK_MB $(stat "$measured" puts/s)" \
+        "$(stat "$measured" sent-px/s) $(stat "$measured" changed-px/s)" >>"$TMP/results"
+      stop "$CLIENT_PID"
+      stop "$SERVER_PID"
+    done
+  done
 done
+load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
 for speed in 1 6 20; do
   echo "measuring steps per second at Speed $speed ..." >&2
   start_xvfb 1024x768
-  start_vortex "$speed" "speed$speed"
+  vortex_env "speed$speed" "$speed"
+  run_vortex
   sleep 6
-  stop "$VORTEX_PID"
+  stop "$CLIENT_PID"
   stop "$SERVER_PID"
 done
 
-printf '\n%d s of rain after the loader on Xvfb, default settings; CPU in %% of a core\n\n' \
-  "$SECONDS_MEASURED"
-awk '
-  function goal(size, what) {
-    if (what == "cpu") return size == "1920x1080" ? "<= 1.0" : size == "3840x2160" ? "<= 1.5" : ""
-    return size == "1920x1080" ? "<= 20" : size == "3840x2160" ? "<= 40" : ""
+printf '\n%s rounds of %d s a case on Xvfb (vortex after its loader), default settings;\n' \
+  "$ROUNDS" "$SECONDS_MEASURED"
+printf 'CPU in %% of a core, medians of the rounds; load average at the end: %s\n\n' "$load_after"
+# The medians of each size and case, in the order measured; then the ratios.
+awk -v sizes="$SIZES" -v cases="$CASES" '
+  function median(list,   n, v, i, j, t) {
+    n = split(list, v, " ")
+    for (i = 2; i <= n; i++) for (j = i; j > 1 && v[j-1] + 0 > v[j] + 0; j--) { t = v[j]; v[j] = v[j-1]; v[j-1] = t }
+    if (n == 0 || v[1] == "-") return "-"
+    return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
   }
-  BEGIN {
-    printf "%-10s %7s %6s %7s %6s | %7s %6s %7s | %6s | %7s %6s | %6s %6s %11s %11s\n",
-      "screen", "vortex", "Xvfb", "total", "goal", "xmatrix", "Xvfb", "total", "ratio",
-      "peak MB", "goal", "steps", "puts", "sent px/s", "changed/s"
-  }
-  {
-    vt = 100 * ($2 + $3); xt = 100 * ($5 + $6)
-    printf "%-10s %7.2f %6.2f %7.2f %6s | %7.2f %6.2f %7.2f | %6.3f | %7s %6s | %6s %6s %11s %11s\n",
-      $1, 100 * $2, 100 * $3, vt, goal($1, "cpu"), 100 * $5, 100 * $6, xt,
-      (xt > 0 ? vt / xt : 0), $4, goal($1, "mem"), $7, $9, $10, $11
+  function ratio(a, b) { return (b > 0 && a != "-") ? sprintf("%.2f", a / b) : "-" }
+  { k = $1 " " $2; for (f = 3; f <= 8; f++) col[k, f] = col[k, f] " " $f }
+  END {
+    ns = split(sizes, S, " "); nc = split(cases, C, " ")
+    printf "%-10s %-8s %7s %6s %7s | %6s %6s | %6s %6s | %7s | %6s %11s %11s\n", "screen",
+      "case", "client", "server", "total", "/floor", "total", "/xmat", "total", "peak MB",
+      "puts", "sent px/s", "changed/s"
+    for (i = 1; i <= ns; i++) {
+      for (j = 1; j <= nc; j++) {
+        k = S[i] " " C[j]
+        for (f = 3; f <= 8; f++) m[C[j], f] = median(col[k, f])
+        m[C[j], "total"] = m[C[j], 3] + m[C[j], 4]
+      }
+      for (j = 1; j <= nc; j++) {
+        c = C[j]
+        printf "%-10s %-8s %7.2f %6.2f %7.2f | %6s %6s | %6s %6s | %7s | %6s %11s %11s\n",
+          S[i], c, 100 * m[c, 3], 100 * m[c, 4], 100 * m[c, "total"],
+          ratio(m[c, 3], m["floor", 3]), ratio(m[c, "total"], m["floor", "total"]),
+          ratio(m[c, 3], m["xmatrix", 3]), ratio(m[c, "total"], m["xmatrix", "total"]),
+          (c == "run" || c == "hosted") ? m[c, 5] : "", m[c, 6], m[c, 7], m[c, 8]
+      }
+    }
   }' "$TMP/results"
-printf '\nsteps/s at Speed 1, 6, 20 (Xvfb 1024x768): %s, %s, %s\n' \
-  "$(stat speed1 steps/s)" "$(stat speed6 steps/s)" "$(stat speed20 steps/s)"
+printf '\ngoal: run and hosted /floor <= 1.3 at 1920x1080, <= 1.5 at 3840x2160; peak <= 20 MB\n'
+printf 'steps/s at Speed 1, 6, 20 (Xvfb 1024x768): %s, %s, %s\n' \
+  "$(stat "$TMP/stats-speed1" steps/s)" "$(stat "$TMP/stats-speed6" steps/s)" \
+  "$(stat "$TMP/stats-speed20" steps/s)"

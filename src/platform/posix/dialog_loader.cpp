@@ -1,4 +1,4 @@
-#include "platform/sdl/dialog_loader.h"
+#include "platform/posix/dialog_loader.h"
 
 #include <dlfcn.h>
 
