@@ -83,6 +83,12 @@ std::array<double, 4> Cell(const std::string& text) {
 
 }  // namespace
 
+unsigned long long RenderBytes(const RenderOptions& options, int width, int height) {
+  const unsigned long long perPixel = options.gifFile ? 13 : 8;
+  return perPixel * static_cast<unsigned long long>(width) *
+         static_cast<unsigned long long>(height);
+}
+
 RenderOptions ParseRenderOptions(const std::vector<std::string>& arguments) {
   RenderOptions options;
   for (size_t i = 0; i < arguments.size(); ++i) {
@@ -120,6 +126,15 @@ RenderOptions ParseRenderOptions(const std::vector<std::string>& arguments) {
     if (!options.steps) throw UsageError("--steps is missing");
     if (options.pngFile.has_value() == options.gifFile.has_value())
       throw UsageError("give one of --out FRAME.png and --gif RUN.gif");
+  }
+  if (options.size) {
+    const auto [width, height] = *options.size;
+    const unsigned long long megabytes = RenderBytes(options, width, height) >> 20;
+    if (megabytes > kMostRenderBytes >> 20)
+      throw UsageError("--size " + std::to_string(width) + "x" + std::to_string(height) +
+                       " would take about " + std::to_string(megabytes) + " MB for " +
+                       (options.gifFile ? "a GIF" : "a PNG") + ", more than the " +
+                       std::to_string(kMostRenderBytes >> 20) + " MB vortex-render allows");
   }
   return options;
 }

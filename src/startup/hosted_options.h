@@ -46,7 +46,7 @@ HostedOptions ParseHostedOptions(const std::vector<std::string>& arguments,
                                  const SettingsFields& startingValues = DefaultSettings());
 
 // A window id as the hosts write it: hex with 0x (xscreensaver) or decimal
-// (xsecurelock). Nothing when the text is neither.
+// (xsecurelock), 32 bits at most. Nothing when the text is neither.
 std::optional<unsigned long> ParseWindowId(const std::string& text);
 
 // The window to draw into: -window-id, else XSCREENSAVER_WINDOW (pass null when

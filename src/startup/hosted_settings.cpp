@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "platform/display_mode.h"
+#include "rain/head_passes.h"
 
 namespace vortex {
 namespace {
@@ -13,10 +14,12 @@ bool FiniteNumber(const Variant& value) {
 }
 
 // The rain holds Faders to 0-6 itself and reads an empty one as 0, as in a run; a bad
-// Speed or factor it cannot fix.
+// Speed (one the options refuse too) or factor it cannot fix.
 bool Usable(size_t field, const Variant& value) {
   switch (field) {
-    case 0: return FiniteNumber(value) && value.Number() > 0;
+    case 0:
+      return FiniteNumber(value) && value.Number() > 0 &&
+             HeadPasses(value.Number()) <= kMostHeadPasses;
     case 3: return FiniteNumber(value) && DisplayModeFor(value.Number()).has_value();
     case 4: return value.IsEmpty() || FiniteNumber(value);
     default: return true;  // Spare2 and Spare3 are only carried

@@ -13,8 +13,8 @@ namespace vortex {
 
 // The five fields of `file`. A missing or unreadable file gives the defaults; so does,
 // field by field, a Speed, ResolutionFactor or Faders that the rain cannot use in a
-// window of another program (no number, a Speed of 0 or less, a factor without a
-// display mode). Never throws for what the file holds.
+// window of another program (no number, a Speed of 0 or less or above 1000000, a
+// factor without a display mode). Never throws for what the file holds.
 SettingsFields HostedStartingSettings(const std::filesystem::path& file);
 
 }  // namespace vortex
