@@ -1,7 +1,7 @@
 // The lock that tells a second copy of vortex from the first: only a folder and a
 // file of this user's own count, and a lock another user made never says that
 // another copy runs.
-#include "platform/sdl/instance_lock.h"
+#include "platform/posix/instance_lock.h"
 
 #include <gtest/gtest.h>
 

@@ -34,6 +34,11 @@ TEST(SettingsFileTest, ReadsFiveFieldsAsWrittenAndLeavesTheFileAlone) {
       {"comma before line end", "6,1000,1000,1.24,\r\n", {6, 1000, 1000, 1.24, {}}},
       {"text and quoted text", "fast, \"a,b\" ,x y ,.5,-1\n", {"fast", "a,b", "x y", 0.5, -1}},
       {"quoted digits stay text", "\"6\",1,2,3,4\r\n", {"6", 1, 2, 3, 4}},
+      // Notepad's UTF-8 byte-order mark (EF BB BF): skipped at the start of the file only.
+      {"byte-order mark", "\357\273\2773,,,1.6,2\r\n", {3, {}, {}, 1.6, 2}},
+      {"byte-order mark, quoted", "\357\273\277\"a\",1,2,3,4", {"a", 1, 2, 3, 4}},
+      {"mark inside a field stays", "6,\357\273\2777,1,2,3", {6, "\357\273\2777", 1, 2, 3}},
+      {"half a mark stays", "\357\2736,1,2,3,4", {"\357\2736", 1, 2, 3, 4}},
   };
   TempFolder folder;
   const auto file = folder.Path() / "VortexS.txt";
@@ -50,7 +55,8 @@ TEST(SettingsFileTest, ReadsFiveFieldsAsWrittenAndLeavesTheFileAlone) {
 TEST(SettingsFileTest, UnreadableFilesAreReplacedByTheDefaultLine) {
   TempFolder folder;
   const auto file = folder.Path() / "VortexS.txt";
-  for (const char* contents : {"", "6,1000,1000\r\n", "6,1000,1000,1.24\r\n", "\r\n\r\n"}) {
+  for (const char* contents : {"", "6,1000,1000\r\n", "6,1000,1000,1.24\r\n", "\r\n\r\n",
+                               "\357\273\277", "\357\273\2776,1000,1000\r\n"}) {
     WriteFile(file, contents);
     SettingsFields fields;
     EXPECT_TRUE(ReadSettings(file, fields[0], fields[1], fields[2], fields[3], fields[4]));

@@ -1,6 +1,7 @@
 // What the settings dialog says when Apply cannot save: the file, the reason in
 // words, and that nothing was saved; the same text for the FLTK and Win32 alerts.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -24,6 +25,12 @@ TEST(SetupFormAlertTest, AFailedApplyNamesTheFileTheReasonAndThatNothingWasSaved
       {"a file where its folder should be",
        [](const std::filesystem::path& f) { WriteFile(f.parent_path(), "x"); },
        "part of its folder path is a file, not a folder"},
+      {"a FIFO at the path",
+       [](const std::filesystem::path& f) {
+         std::filesystem::create_directories(f.parent_path());
+         mkfifo(f.c_str(), 0600);
+       },
+       "it is not a regular file"},
   };
   for (const auto& c : cases) {
     const std::filesystem::path file = folder.Path() / "settings" / "VortexS.txt";

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/decimal.h"
 #include "settings/atomic_replace.h"
@@ -14,6 +15,8 @@ namespace {
 constexpr const char* kFileName = "VortexS.txt";
 // The line is 20 bytes; five fields that do not fit in this much are no settings.
 constexpr size_t kReadLimit = 4096;
+// Notepad starts a file it saves as UTF-8 with this mark; it is no part of field 1.
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 
@@ -96,7 +99,9 @@ SettingsFields ReadSettingsFields(const std::filesystem::path& file) {
     // Whatever goes wrong on the way in is one more unreadable file.
     throw VortexError("cannot read " + file.string() + ": " + failure.what());
   }
-  auto fields = ParseFields(head.bytes, !head.whole);
+  std::string_view text = head.bytes;
+  if (text.starts_with(kUtf8ByteOrderMark)) text.remove_prefix(kUtf8ByteOrderMark.size());
+  auto fields = ParseFields(text, !head.whole);
   if (!fields) throw VortexError(file.string() + " does not start with five fields");
   return *fields;
 }

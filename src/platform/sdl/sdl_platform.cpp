@@ -2,43 +2,20 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <time.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "main/embedded_assets.h"
-#include "platform/sdl/dialog_loader.h"
-#include "platform/sdl/instance_lock.h"
 #include "platform/sdl/key_codes.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/sdl/x11_windows.h"
-#include "settings/settings_file.h"
 
 namespace vortex {
-namespace {
-
-// The one piece of state outside SdlBackend: a signal handler can reach nothing else.
-volatile std::sig_atomic_t gSignal = 0;
-
-void OnSignal(int number) { gSignal = number; }
-
-}  // namespace
 
 struct SdlBackend {
-  void ApplyCursor() {
-    if (displayOpen) SDL_ShowCursor(cursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
-  }
   SdlWindow* WindowWithId(Uint32 id) const {
     for (SdlWindow* window : windows.live)
       if (window->Id() == id) return window;
@@ -47,10 +24,7 @@ struct SdlBackend {
 
   bool displayOpen = false;
   bool hosted = false;  // drawing into a daemon's window: it ends us, quietly
-  int cursorCount = 0;
   SdlWindowList windows;
-  std::optional<bool> otherCopy;
-  InstanceLock instanceLock;  // held until the process ends
 };
 
 SdlPlatform::SdlPlatform() : backend_(std::make_unique<SdlBackend>()) {}
@@ -74,11 +48,8 @@ void SdlPlatform::OpenToolkit() {
   if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) X11EndOnLostDisplay();
   // A daemon's window that goes away arrives as a raw X event.
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-  struct sigaction action {};
-  action.sa_handler = OnSignal;
-  sigemptyset(&action.sa_mask);
-  for (int number : {SIGINT, SIGTERM, SIGHUP}) sigaction(number, &action, nullptr);
-  backend_->ApplyCursor();
+  CatchSignals();
+  ApplyCursor(CursorShown());
 }
 
 std::vector<DesktopRect> SdlPlatform::ReadMonitors() {
@@ -104,12 +75,9 @@ std::unique_ptr<NativeWindow> SdlPlatform::CreateNativeWindow(const std::string&
 std::unique_ptr<NativeWindow> SdlPlatform::AdoptNativeWindow(unsigned long nativeId, int& width,
                                                              int& height) {
   const unsigned long id = nativeId != 0 ? nativeId : X11DesktopRoot();
-  if (id == 0 || !X11WindowSize(id, width, height))
-    Fail("there is no window 0x" + [&] {
-      char hex[32];
-      std::snprintf(hex, sizeof hex, "%lx", id);
-      return std::string(hex);
-    }() + " to draw into", 1);
+  if (id == 0) Fail("there is no window to draw into", 1);
+  const std::string refusal = X11WindowRefusal(id, width, height);
+  if (!refusal.empty()) Fail(refusal, 1);
   SDL_Window* window = SDL_CreateWindowFrom(reinterpret_cast<const void*>(id));
   if (window == nullptr) Fail(std::string("cannot draw into the window: ") + SDL_GetError(), 1);
   // SDL asks for no events of a window it did not make; resizes, exposures and the
@@ -119,6 +87,7 @@ std::unique_ptr<NativeWindow> SdlPlatform::AdoptNativeWindow(unsigned long nativ
   if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
     X11WatchWindow(info.info.x11.display, id);
   backend_->hosted = true;
+  EndSignalsQuietly();
   return std::make_unique<SdlWindow>(window, true, backend_->windows);
 }
 
@@ -198,21 +167,6 @@ void SdlPlatform::Dispatch(const void* raw) {
   }
 }
 
-double SdlPlatform::Now() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-// Returns early on a signal, which then ends the process.
-void SdlPlatform::SleepUntil(double seconds) {
-  timespec until{};
-  until.tv_sec = static_cast<time_t>(seconds);
-  until.tv_nsec = static_cast<long>((seconds - static_cast<double>(until.tv_sec)) * 1e9);
-  clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
-  CheckSignal();
-}
-
 bool SdlPlatform::PointerPosition(int& x, int& y) {
   const auto& live = backend_->windows.live;
   return !live.empty() && live.front()->PointerPosition(x, y);
@@ -224,75 +178,12 @@ PresentCounters SdlPlatform::PresentTotals() const {
   return total;
 }
 
-void SdlPlatform::CheckSignal() {
-  const int number = gSignal;
-  if (number == 0) return;
-  SdlBackend& backend = *backend_;
-  while (backend.cursorCount < 0) ++backend.cursorCount;
-  backend.ApplyCursor();
-  // A daemon that sent the signal expects exactly that end, and no words about it.
-  if (!backend.hosted)
-    std::fprintf(stderr, "vortex: ended by signal %d (%s)\n", number, strsignal(number));
-  std::fflush(nullptr);
-  std::signal(number, SIG_DFL);
-  std::raise(number);
-  std::_Exit(128 + number);
-}
-
-void SdlPlatform::Fail(const std::string& message, int status) {
-  SdlBackend& backend = *backend_;
-  while (backend.cursorCount < 0) ++backend.cursorCount;
-  backend.ApplyCursor();
-  std::fprintf(stderr, "vortex: %s\n", message.c_str());
-  std::fflush(nullptr);
-  std::_Exit(status);
-}
-
-int SdlPlatform::ShowCursor(bool show) {
-  backend_->cursorCount += show ? 1 : -1;
-  backend_->ApplyCursor();
-  return backend_->cursorCount;
+void SdlPlatform::ApplyCursor(bool shown) {
+  if (backend_->displayOpen) SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
 }
 
 bool SdlPlatform::FindWindowByTitle(const std::string& title) {
   return X11TopLevelWindowTitled(title);
-}
-
-// The first call takes the lock and keeps it; the kernel drops it when the process
-// ends, however it ends. A lock that cannot be taken counts as no other copy. A lock
-// that another copy holds decides at once, before the window search: that copy may
-// have started at the same moment and have no window yet for the search to find.
-bool SdlPlatform::PrevInstance() {
-  SdlBackend& backend = *backend_;
-  if (backend.otherCopy) return *backend.otherCopy;
-  if (backend.instanceLock.Take(LockFolders()) == LockOutcome::HeldElsewhere) EndProcess(0);
-  backend.otherCopy = false;
-  return false;
-}
-
-float SdlPlatform::Timer() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  tm local{};
-  localtime_r(&now.tv_sec, &local);
-  const double seconds = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec +
-                         static_cast<double>(now.tv_nsec) * 1e-9;
-  return static_cast<float>(seconds);
-}
-
-std::filesystem::path SdlPlatform::SettingsFile() const { return DefaultSettingsFile(); }
-
-void SdlPlatform::ShowSetupForm(SetupForm& form) {
-  std::string error;
-  if (!RunLoadedSetupDialog(form, EmbeddedDialogBackground(), error)) {
-    std::fprintf(stderr, "vortex: the settings dialog cannot be opened: %s\n", error.c_str());
-    EndProcessNow(1);
-  }
-}
-
-void SdlPlatform::EndProcessNow(int status) {
-  std::fflush(nullptr);
-  std::_Exit(status);
 }
 
 }  // namespace vortex

@@ -1,4 +1,4 @@
-#include "platform/sdl/instance_lock.h"
+#include "platform/posix/instance_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
