@@ -30,6 +30,8 @@ class UsageError : public std::runtime_error {
 };
 
 extern const char* const kRenderUsage;
+// What --help prints: the usage and what every option does.
+extern const char* const kRenderHelp;
 
 // The most memory a render may take for its pictures, checked against the size
 // before anything is allocated: a frame needs about 8 bytes a pixel (the window and

@@ -12,7 +12,8 @@ namespace vortex {
 const char* const kHostedUsage =
     "usage: vortex (-root | -window | -window-id ID) [--speed N] "
     "[--resolution 1|1.24|1.6] [--faders 0..6]\n"
-    "       vortex [/S | /C | /P]\n";
+    "       vortex [/S | /C | /P]\n"
+    "       vortex --help\n";
 
 namespace {
 
@@ -77,9 +78,10 @@ std::optional<unsigned long> ParseWindowId(const std::string& text) {
   return id;
 }
 
-HostedOptions ParseHostedOptions(const std::vector<std::string>& arguments) {
+HostedOptions ParseHostedOptions(const std::vector<std::string>& arguments,
+                                 const SettingsFields& startingValues) {
   HostedOptions options;
-  options.settings = DefaultSettings();
+  options.settings = startingValues;
   bool target = false;
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& given = arguments[i];
