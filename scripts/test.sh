@@ -15,9 +15,10 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
-# Hosted mode under the real xscreensaver and xsecurelock; then the Debian package
+# Hosted mode under the real xscreensaver and xsecurelock, the xscreensaver helper
+# and the settings hosted mode shares with the dialog; then the Debian package
 # built, installed, run by xscreensaver and removed.
-for hosted in xscreensaver xsecurelock xml window; do
+for hosted in xscreensaver xscreensaver_list xsecurelock xml window settings; do
   timeout 120 bash "tests/hosted/${hosted}_test.sh" build/vortex
 done
 timeout 300 bash tests/hosted/package_test.sh build
