@@ -21,7 +21,7 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 for hosted in xscreensaver xscreensaver_list xsecurelock xml window settings; do
   timeout 120 bash "tests/hosted/${hosted}_test.sh" build/vortex
 done
-timeout 300 bash tests/hosted/package_test.sh build
+timeout 600 bash tests/hosted/package_test.sh build-package
 
 bash scripts/build-windows.sh
 bash tests/win/resources_test.sh build-windows/vortex.scr
