@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/headless/headless_platform.h"
+#include "settings/settings_file.h"
 #include "settings/setup_form.h"
 #include "temp_folder.h"
 
@@ -45,6 +46,15 @@ TEST(SetupFormAlertTest, AFailedApplyNamesTheFileTheReasonAndThatNothingWasSaved
                                        " cannot be written: " + c.reason + ".")
         << c.name;
   }
+  // No home folder at all: nowhere to save, said in words.
+  HeadlessPlatform platform;
+  platform.SetSettingsFile({});
+  Process process(platform);
+  SetupForm form(process);
+  form.Command1_Click();
+  EXPECT_EQ(form.WriteFailure(), std::string("Nothing was saved. The settings file cannot be "
+                                             "written: ") +
+                                     kNoSettingsPlace + ".");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/decimal.h"
+#include "core/home_folder.h"
 #include "settings/atomic_replace.h"
 #include "settings/bounded_read.h"
 
@@ -85,7 +86,17 @@ std::string Line(const SettingsFields& fields) {
   return line + "\r\n";
 }
 
+// No place at all is never the current folder.
+void WriteLine(const std::filesystem::path& file, const std::string& line) {
+  if (file.empty()) throw FileWriteError(file, kNoSettingsPlace);
+  ReplaceFileContents(file, line);
+}
+
 }  // namespace
+
+const char* const kNoSettingsPlace =
+    "there is no home folder to keep it in (HOME is unset or relative, and the password "
+    "database has none)";
 
 SettingsFields DefaultSettings() { return {Variant(6), Variant(1000), Variant(1000), Variant(1.24), Variant(5)}; }
 
@@ -134,25 +145,23 @@ bool ReadSettings(const std::filesystem::path& file, Variant& speed, Variant& sp
 }
 
 void WriteDefaultSettings(const std::filesystem::path& file) {
-  ReplaceFileContents(file, Line(DefaultSettings()));
+  WriteLine(file, Line(DefaultSettings()));
 }
 
 void WriteSettings(const std::filesystem::path& file, const Variant& speed,
                    const Variant& resolutionFactor, const Variant& faders) {
-  ReplaceFileContents(file, Line({speed, Variant(), Variant(), resolutionFactor, faders}));
+  WriteLine(file, Line({speed, Variant(), Variant(), resolutionFactor, faders}));
 }
 
 std::filesystem::path DefaultSettingsFile() {
 #ifdef _WIN32
   return "C:\\Windows\\VortexS.txt";
 #else
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  std::filesystem::path base;
-  if (config && *config) {
-    base = config;
-  } else {
-    const char* home = std::getenv("HOME");
-    base = std::filesystem::path(home && *home ? home : ".") / ".config";
+  std::filesystem::path base = AbsolutePathFromEnvironment("XDG_CONFIG_HOME");
+  if (base.empty()) {
+    const std::filesystem::path home = HomeFolder();
+    if (home.empty()) return {};
+    base = home / ".config";
   }
   return base / "vortex" / kFileName;
 #endif
