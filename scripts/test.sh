@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds Vortex and passes every test: the unit and integration tests, the
-# end-to-end tests under Xvfb and under a headless sway, hosted mode under xscreensaver and xsecurelock, the
-# Debian package installed and removed, vortex.scr cross-built and tried under wine,
+# end-to-end tests under Xvfb and under a headless sway, hosted mode under
+# xscreensaver and xsecurelock, the Debian package installed and removed, vortex.scr cross-built and tried under wine,
 # the unit and end-to-end tests again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and a short fuzzing of what reads hostile input.
 # Installs what is missing first.
