@@ -16,8 +16,12 @@ if(VORTEX_DESKTOP)
   file(GLOB VORTEX_POSIX_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/platform/posix/*.cpp)
   add_library(vortex_posix STATIC ${VORTEX_POSIX_SOURCES})
   target_link_libraries(vortex_posix PUBLIC vortex_core vortex_assets ${CMAKE_DL_LIBS})
+  # The dialog module's places, fixed now: the install's, the package's, and the build
+  # tree, where it sits beside the executable.
   target_compile_definitions(vortex_posix PRIVATE
-                             VORTEX_DIALOG_FROM_BIN="${VORTEX_DIALOG_FROM_BIN}")
+    VORTEX_DIALOG_INSTALLED="${CMAKE_INSTALL_PREFIX}/${VORTEX_DIALOG_DIR}/vortex-dialog.so"
+    VORTEX_DIALOG_PACKAGED="${VORTEX_PACKAGE_PREFIX}/${VORTEX_DIALOG_DIR}/vortex-dialog.so"
+    VORTEX_BUILD_DIR="${PROJECT_BINARY_DIR}")
 
   file(GLOB VORTEX_SDL_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/platform/sdl/*.cpp)
   list(REMOVE_ITEM VORTEX_SDL_SOURCES ${VORTEX_X11_PRESENTER})
@@ -29,5 +33,6 @@ if(VORTEX_DESKTOP)
 
   add_executable(vortex ${PROJECT_SOURCE_DIR}/src/main/vortex_main.cpp)
   target_link_libraries(vortex PRIVATE vortex_sdl vortex_wayland)
+  target_compile_definitions(vortex PRIVATE VORTEX_VERSION="${PROJECT_VERSION}")
   add_dependencies(vortex vortex_dialog)  # the dialog is part of the program
 endif()

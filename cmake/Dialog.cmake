@@ -13,8 +13,8 @@ if(VORTEX_DESKTOP AND NOT TARGET vortex_dialog)
 
   include(GNUInstallDirs)
   set(VORTEX_DIALOG_DIR ${CMAKE_INSTALL_LIBDIR}/vortex)
-  file(RELATIVE_PATH VORTEX_DIALOG_FROM_BIN /${CMAKE_INSTALL_BINDIR}
-       /${VORTEX_DIALOG_DIR}/vortex-dialog.so)
+  # Where the Debian package installs (cpack's prefix, not the install's).
+  set(VORTEX_PACKAGE_PREFIX /usr)
 
   file(GLOB VORTEX_FLTK_VIEW_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/platform/fltk/*.cpp)
   add_library(vortex_dialog MODULE ${VORTEX_FLTK_VIEW_SOURCES})

@@ -33,7 +33,7 @@ if(TARGET vortex AND TARGET vortex-render)
       "(vortex /S, settings with vortex /C) or as a display program of xscreensaver\n"
       "and xsecurelock. vortex-render writes frames and GIFs of the same rain.")
   string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
-  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  set(CPACK_PACKAGING_INSTALL_PREFIX ${VORTEX_PACKAGE_PREFIX})
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # vortex_<version>_<arch>.deb
   set(CPACK_DEBIAN_PACKAGE_SECTION x11)
   # The libraries the executables and the dialog link (SDL2, FLTK, giflib, libpng and

@@ -8,3 +8,4 @@ target_link_libraries(vortex_render PUBLIC vortex_headless PNG::PNG GIF::GIF)
 
 add_executable(vortex-render ${PROJECT_SOURCE_DIR}/src/main/render_main.cpp)
 target_link_libraries(vortex-render PRIVATE vortex_render)
+target_compile_definitions(vortex-render PRIVATE VORTEX_VERSION="${PROJECT_VERSION}")

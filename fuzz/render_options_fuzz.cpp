@@ -26,7 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool oneOutput = options.pngFile.has_value() != options.gifFile.has_value();
   const bool sizeFits =
       !options.size || (options.size->first >= 1 && options.size->second >= 1 &&
-                        options.size->first <= 16384 && options.size->second <= 16384);
+                        options.size->first <= 16384 && options.size->second <= 16384 &&
+                        vortex::RenderBytes(options, options.size->first, options.size->second) <=
+                            vortex::kMostRenderBytes);
   const bool rainOrCells = options.factor ? !options.cells.empty() && options.pngFile.has_value()
                                           : options.steps.has_value() && oneOutput;
   if (!sizeFits || !rainOrCells || (options.steps && *options.steps < 0)) {

@@ -21,9 +21,10 @@ for case in layer scale2 xdg; do
   timeout 180 bash tests/wayland/sway_test.sh "$case" build/vortex build/tests/virtual_pointer
 done
 
-# Hosted mode under the real xscreensaver and xsecurelock; then the Debian package
+# Hosted mode under the real xscreensaver and xsecurelock, the xscreensaver helper
+# and the settings hosted mode shares with the dialog; then the Debian package
 # built, installed, run by xscreensaver and removed.
-for hosted in xscreensaver xsecurelock xml window; do
+for hosted in xscreensaver xscreensaver_list xsecurelock xml window settings; do
   timeout 120 bash "tests/hosted/${hosted}_test.sh" build/vortex
 done
 timeout 300 bash tests/hosted/package_test.sh build

@@ -77,18 +77,34 @@ TEST(HostedOptionsTest, RefusalsSayWhy) {
     Arguments arguments;
     const char* refusal;
   } cases[] = {
-      {{"-root", "--speed", "0"}, "--speed needs a number above 0, not \"0\""},
-      {{"-root", "--speed", "-2"}, "--speed needs a number above 0, not \"-2\""},
-      {{"-root", "-speed", "fast"}, "-speed needs a number above 0, not \"fast\""},
-      {{"-root", "--speed", "6x"}, "--speed needs a number above 0, not \"6x\""},
-      {{"-root", "--speed", ""}, "--speed needs a number above 0, not \"\""},
+      {{"-root", "--speed", "0"}, "--speed needs a number above 0 and at most 1000000, not \"0\""},
+      {{"-root", "--speed", "-2"},
+       "--speed needs a number above 0 and at most 1000000, not \"-2\""},
+      {{"-root", "-speed", "fast"},
+       "-speed needs a number above 0 and at most 1000000, not \"fast\""},
+      {{"-root", "--speed", "6x"},
+       "--speed needs a number above 0 and at most 1000000, not \"6x\""},
+      {{"-root", "--speed", ""}, "--speed needs a number above 0 and at most 1000000, not \"\""},
+      // The renderer's bound: a larger one draws for minutes between two event yields.
+      {{"-root", "--speed", "1000001"},
+       "--speed needs a number above 0 and at most 1000000, not \"1000001\""},
+      {{"-root", "--speed", "1e308"},
+       "--speed needs a number above 0 and at most 1000000, not \"1e308\""},
+      // Whatever was given, the refusal is one line of printable text.
+      {{"-root", "--faders", "1\n2"}, "--faders needs a whole number from 0 to 6, not \"1\\x0a2\""},
+      {{"-root", "-\x1b[2J"}, "unknown option \"-\\x1b[2J\" +usage"},
+      // Cut to 32 bits it would name another window, 0x200001.
+      {{"-window-id", "0x100200001"},
+       "-window-id needs a window id (0x... or decimal, 32 bits), not \"0x100200001\""},
       {{"-root", "--resolution", "1.5"}, "--resolution needs 1, 1.24 or 1.6, not \"1.5\""},
       {{"-root", "--resolution", "800x600"}, "--resolution needs 1, 1.24 or 1.6, not \"800x600\""},
       {{"-root", "--faders", "7"}, "--faders needs a whole number from 0 to 6, not \"7\""},
       {{"-root", "--faders", "-1"}, "--faders needs a whole number from 0 to 6, not \"-1\""},
       {{"-root", "--faders", "2.5"}, "--faders needs a whole number from 0 to 6, not \"2.5\""},
-      {{"-window-id", "0xZZ"}, "-window-id needs a window id (0x... or decimal), not \"0xZZ\""},
-      {{"-window-id", "-5"}, "-window-id needs a window id (0x... or decimal), not \"-5\""},
+      {{"-window-id", "0xZZ"},
+       "-window-id needs a window id (0x... or decimal, 32 bits), not \"0xZZ\""},
+      {{"-window-id", "-5"},
+       "-window-id needs a window id (0x... or decimal, 32 bits), not \"-5\""},
       {{"-S"}, "unknown option \"-S\" +usage"},
       {{"-root", "--delay", "10"}, "unknown option \"--delay\" +usage"},
       {{"-root", "---speed", "3"}, "unknown option \"---speed\" +usage"},
@@ -122,6 +138,10 @@ TEST(HostedOptionsTest, WindowIdsInHexOrDecimal) {
       {"-12", std::nullopt},
       {"0x-1", std::nullopt},
       {"1a", std::nullopt},
+      {"0xffffffff", 0xffffffff},
+      {"4294967295", 4294967295},
+      {"0x100000000", std::nullopt},
+      {"4294967296", std::nullopt},
       {"99999999999999999999999", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseWindowId(c.text), c.id) << '"' << c.text << '"';
@@ -136,12 +156,22 @@ TEST(HostedOptionsTest, TargetIsWindowIdThenEnvironmentThenRoot) {
   EXPECT_EQ(HostedTarget(root, "2097154"), 2097154u);    // xsecurelock
   EXPECT_EQ(HostedTarget(root, nullptr), 0u);
   EXPECT_EQ(HostedTarget(root, ""), 0u);
-  try {
-    HostedTarget(root, "window");
-    FAIL() << "a bad XSCREENSAVER_WINDOW must be refused";
-  } catch (const HostedOptionsError& refused) {
-    EXPECT_STREQ(refused.what(), "XSCREENSAVER_WINDOW is no window id: \"window\"");
-    EXPECT_FALSE(refused.ShowUsage());
+  const struct {
+    const char* value;
+    const char* refusal;
+  } refused[] = {
+      {"window", "XSCREENSAVER_WINDOW is no window id: \"window\""},
+      {"0x100200001", "XSCREENSAVER_WINDOW is no window id: \"0x100200001\""},
+      {"0x2\r\n", "XSCREENSAVER_WINDOW is no window id: \"0x2\\x0d\\x0a\""},
+  };
+  for (const auto& c : refused) {
+    try {
+      HostedTarget(root, c.value);
+      ADD_FAILURE() << "a bad XSCREENSAVER_WINDOW must be refused: " << c.value;
+    } catch (const HostedOptionsError& error) {
+      EXPECT_STREQ(error.what(), c.refusal);
+      EXPECT_FALSE(error.ShowUsage());
+    }
   }
 }
 

@@ -44,6 +44,13 @@ TEST(RenderOptionsTest, BadCommandLinesSayWhatIsWrong) {
       {{"--factor", "1.24", "--cell", "1,2,3,4"}, "--out CELLS.png"},
       {{"--factor", "1.24", "--cell", "1,2,3,4", "--out", "a.png", "--steps", "3"}, "do not apply"},
       {{"--cell", "1,2,3,4", "--steps", "3", "--out", "a.png"}, "--cell needs --factor"},
+      // Refused before a byte is allocated, naming the limit.
+      {{"--steps", "1", "--gif", "a.gif", "--size", "16384x16384"},
+       "--size 16384x16384 would take about 3328 MB for a GIF, more than the 1024 MB "
+       "vortex-render allows"},
+      {{"--steps", "1", "--out", "a.png", "--size", "16384x16384"}, "2048 MB for a PNG"},
+      {{"--factor", "1", "--cell", "1,2,3,4", "--out", "a.png", "--size", "12000x12000"},
+       "more than the 1024 MB"},
   };
   for (const auto& c : cases) {
     try {
@@ -68,6 +75,11 @@ TEST(RenderOptionsTest, GoodCommandLinesAreTakenAsGiven) {
   EXPECT_EQ(cells.factor, 1.6);
   ASSERT_EQ(cells.cells.size(), 2u);
   EXPECT_EQ(cells.cells[1], (std::array<double, 4>{-1, 0, 0, 2.5}));
+  // Within the memory limit.
+  EXPECT_EQ(Parse({"--steps", "1", "--size", "11000x11000", "--out", "a.png"}).size,
+            (std::pair{11000, 11000}));
+  EXPECT_EQ(Parse({"--steps", "1", "--size", "8000x8000", "--gif", "a.gif"}).size,
+            (std::pair{8000, 8000}));
 }
 
 struct Png {

@@ -8,6 +8,7 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,7 +85,7 @@ TEST(SettingsFileSafetyTest, WhatIsNotARegularFileTakesTheRecoveryAndStaysAsItWa
   }
 }
 
-TEST(SettingsFileSafetyTest, AFifoIsNeverWaitedOnAndIsReplacedByTheDefaultLine) {
+TEST(SettingsFileSafetyTest, AFifoIsNeverWaitedOnAndStaysAFifo) {
   TempFolder folder;
   const fs::path file = folder.Path() / "VortexS.txt";
   ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
@@ -112,8 +113,48 @@ TEST(SettingsFileSafetyTest, AFifoIsNeverWaitedOnAndIsReplacedByTheDefaultLine) 
   stop = true;
   feeder.join();
   EXPECT_EQ(fields, DefaultSettings());
-  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
-  EXPECT_EQ(ReadFile(file), kDefaultLine);
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(file)));
+}
+
+// Made in the test's own folder, never in /dev: the nodes stand for /dev/null,
+// /dev/full, a disk, a pipe someone reads and a service's socket. Read, they take the
+// recovery; written, they refuse in words; either way each stays the node it was.
+TEST(SettingsFileSafetyTest, DevicesFifosAndSocketsAreNeverReplaced) {
+  TempFolder folder;
+  const fs::path file = folder.Path() / "VortexS.txt";
+  const struct {
+    const char* name;
+    mode_t type;
+    dev_t device;
+  } cases[] = {
+      {"a device like /dev/null", S_IFCHR, makedev(1, 3)},
+      {"a device like /dev/full", S_IFCHR, makedev(1, 7)},
+      {"a disk", S_IFBLK, makedev(7, 0)},
+      {"a FIFO", S_IFIFO, 0},
+      {"a socket", S_IFSOCK, 0},
+  };
+  for (const auto& c : cases) {
+    fs::remove(file);
+    if (mknod(file.c_str(), c.type | 0600, c.device) != 0) {
+      // Only root makes device nodes; the FIFO and the socket are tested all the same.
+      EXPECT_TRUE(errno == EPERM && geteuid() != 0) << c.name << ": " << SystemReason(errno);
+      continue;
+    }
+    bool recovered = false;
+    EXPECT_EQ(Read(file, &recovered), DefaultSettings()) << c.name;
+    EXPECT_TRUE(recovered) << c.name;
+    try {
+      WriteSettings(file, 2.5, 1, 0);
+      ADD_FAILURE() << c.name << ": the write should fail";
+    } catch (const FileWriteError& error) {
+      EXPECT_EQ(error.Reason(), "it is not a regular file") << c.name;
+    }
+    struct stat info {};
+    ASSERT_EQ(lstat(file.c_str(), &info), 0) << c.name;
+    EXPECT_EQ(info.st_mode & S_IFMT, c.type) << c.name;
+    EXPECT_EQ(info.st_rdev, c.device) << c.name;
+    EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"VortexS.txt"}) << c.name;
+  }
 }
 
 TEST(SettingsFileSafetyTest, OnlyTheStartOfALongFileIsRead) {

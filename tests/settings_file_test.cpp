@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "core/failure_reason.h"
 #include "settings/settings_file.h"
@@ -34,6 +39,11 @@ TEST(SettingsFileTest, ReadsFiveFieldsAsWrittenAndLeavesTheFileAlone) {
       {"comma before line end", "6,1000,1000,1.24,\r\n", {6, 1000, 1000, 1.24, {}}},
       {"text and quoted text", "fast, \"a,b\" ,x y ,.5,-1\n", {"fast", "a,b", "x y", 0.5, -1}},
       {"quoted digits stay text", "\"6\",1,2,3,4\r\n", {"6", 1, 2, 3, 4}},
+      // Notepad's UTF-8 byte-order mark (EF BB BF): skipped at the start of the file only.
+      {"byte-order mark", "\357\273\2773,,,1.6,2\r\n", {3, {}, {}, 1.6, 2}},
+      {"byte-order mark, quoted", "\357\273\277\"a\",1,2,3,4", {"a", 1, 2, 3, 4}},
+      {"mark inside a field stays", "6,\357\273\2777,1,2,3", {6, "\357\273\2777", 1, 2, 3}},
+      {"half a mark stays", "\357\2736,1,2,3,4", {"\357\2736", 1, 2, 3, 4}},
   };
   TempFolder folder;
   const auto file = folder.Path() / "VortexS.txt";
@@ -50,7 +60,8 @@ TEST(SettingsFileTest, ReadsFiveFieldsAsWrittenAndLeavesTheFileAlone) {
 TEST(SettingsFileTest, UnreadableFilesAreReplacedByTheDefaultLine) {
   TempFolder folder;
   const auto file = folder.Path() / "VortexS.txt";
-  for (const char* contents : {"", "6,1000,1000\r\n", "6,1000,1000,1.24\r\n", "\r\n\r\n"}) {
+  for (const char* contents : {"", "6,1000,1000\r\n", "6,1000,1000,1.24\r\n", "\r\n\r\n",
+                               "\357\273\277", "\357\273\2776,1000,1000\r\n"}) {
     WriteFile(file, contents);
     SettingsFields fields;
     EXPECT_TRUE(ReadSettings(file, fields[0], fields[1], fields[2], fields[3], fields[4]));
@@ -128,17 +139,98 @@ TEST(SettingsFileTest, AFailedWriteNamesTheFileAndTheRealReasonAndKeepsTheOldOne
       << "a temporary file is left";
 }
 
-TEST(SettingsFileTest, TheFileLivesUnderTheUsersConfigFolder) {
-  const char* saved = std::getenv("XDG_CONFIG_HOME");
-  const std::string restore = saved ? saved : "";
-  setenv("XDG_CONFIG_HOME", "/tmp/xdg", 1);
-  EXPECT_EQ(DefaultSettingsFile(), std::filesystem::path("/tmp/xdg/vortex/VortexS.txt"));
-  unsetenv("XDG_CONFIG_HOME");
-  const char* home = std::getenv("HOME");
-  if (home) {
-    EXPECT_EQ(DefaultSettingsFile(), std::filesystem::path(home) / ".config/vortex/VortexS.txt");
+// Sets environment variables for one scope (null: unset) and puts them back.
+class ScopedEnvironment {
+ public:
+  void Set(const char* name, const char* value) {
+    const char* old = std::getenv(name);
+    saved_.push_back({name, old != nullptr, old ? old : ""});
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
   }
-  if (saved) setenv("XDG_CONFIG_HOME", restore.c_str(), 1);
+  ~ScopedEnvironment() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+      if (it->set)
+        setenv(it->name.c_str(), it->value.c_str(), 1);
+      else
+        unsetenv(it->name.c_str());
+    }
+  }
+
+ private:
+  struct Saved {
+    std::string name;
+    bool set;
+    std::string value;
+  };
+  std::vector<Saved> saved_;
+};
+
+// Relative values are ignored, as the XDG rules say; without a usable HOME the
+// password database gives the home folder. Never a path in the current folder.
+TEST(SettingsFileTest, TheFileLivesUnderTheUsersConfigFolderNeverARelativeOne) {
+  const passwd* user = getpwuid(geteuid());
+  ASSERT_NE(user, nullptr);
+  const std::string fromDatabase = std::string(user->pw_dir) + "/.config/vortex/VortexS.txt";
+  const struct {
+    const char* xdgConfigHome;
+    const char* home;
+    std::string file;
+  } cases[] = {
+      {"/tmp/xdg", "/h", "/tmp/xdg/vortex/VortexS.txt"},
+      {nullptr, "/h", "/h/.config/vortex/VortexS.txt"},
+      {"", "/h", "/h/.config/vortex/VortexS.txt"},
+      {"xdg", "/h", "/h/.config/vortex/VortexS.txt"},
+      {nullptr, nullptr, fromDatabase},
+      {nullptr, "", fromDatabase},
+      {"./xdg", "home", fromDatabase},
+  };
+  for (const auto& c : cases) {
+    ScopedEnvironment environment;
+    environment.Set("XDG_CONFIG_HOME", c.xdgConfigHome);
+    environment.Set("HOME", c.home);
+    EXPECT_EQ(DefaultSettingsFile(), std::filesystem::path(c.file))
+        << (c.xdgConfigHome ? c.xdgConfigHome : "(unset)") << ", " << (c.home ? c.home : "(unset)");
+  }
+}
+
+// A user the password database does not know, without HOME, in a folder anyone may
+// write to: the defaults, and nothing written anywhere. In a child, as it changes
+// its user.
+TEST(SettingsFileTest, WithoutAHomeFolderTheDefaultsAreUsedAndNothingIsWritten) {
+  constexpr uid_t kUnknownUser = 54321;
+  if (geteuid() != 0 || getpwuid(kUnknownUser) != nullptr)
+    GTEST_SKIP() << "needs root and a user id the password database lacks";
+  TempFolder folder;
+  ASSERT_EQ(chmod(folder.Path().c_str(), 0777), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    unsetenv("HOME");
+    unsetenv("XDG_CONFIG_HOME");
+    if (chdir(folder.Path().c_str()) != 0 ||
+        setresuid(kUnknownUser, kUnknownUser, kUnknownUser) != 0)
+      _exit(10);
+    const std::filesystem::path file = DefaultSettingsFile();
+    if (!file.empty()) _exit(11);
+    Variant speed, spare2, spare3, factor, faders;
+    ReadSettings(file, speed, spare2, spare3, factor, faders);
+    if (!(SettingsFields{speed, spare2, spare3, factor, faders} == DefaultSettings())) _exit(12);
+    try {
+      WriteSettings(file, 2.5, 1, 0);
+      _exit(13);
+    } catch (const FileWriteError& error) {
+      _exit(error.Reason() == kNoSettingsPlace ? 0 : 14);
+    }
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "10: no user change, 11: a path, 12: not the "
+                                       "defaults, 13: written, 14: another reason";
+  EXPECT_TRUE(std::filesystem::is_empty(folder.Path())) << "something was written";
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // What the settings dialog says when Apply cannot save: the file, the reason in
 // words, and that nothing was saved; the same text for the FLTK and Win32 alerts.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
 #include "platform/headless/headless_platform.h"
+#include "settings/settings_file.h"
 #include "settings/setup_form.h"
 #include "temp_folder.h"
 
@@ -24,6 +26,12 @@ TEST(SetupFormAlertTest, AFailedApplyNamesTheFileTheReasonAndThatNothingWasSaved
       {"a file where its folder should be",
        [](const std::filesystem::path& f) { WriteFile(f.parent_path(), "x"); },
        "part of its folder path is a file, not a folder"},
+      {"a FIFO at the path",
+       [](const std::filesystem::path& f) {
+         std::filesystem::create_directories(f.parent_path());
+         mkfifo(f.c_str(), 0600);
+       },
+       "it is not a regular file"},
   };
   for (const auto& c : cases) {
     const std::filesystem::path file = folder.Path() / "settings" / "VortexS.txt";
@@ -38,6 +46,15 @@ TEST(SetupFormAlertTest, AFailedApplyNamesTheFileTheReasonAndThatNothingWasSaved
                                        " cannot be written: " + c.reason + ".")
         << c.name;
   }
+  // No home folder at all: nowhere to save, said in words.
+  HeadlessPlatform platform;
+  platform.SetSettingsFile({});
+  Process process(platform);
+  SetupForm form(process);
+  form.Command1_Click();
+  EXPECT_EQ(form.WriteFailure(), std::string("Nothing was saved. The settings file cannot be "
+                                             "written: ") +
+                                     kNoSettingsPlace + ".");
 }
 
 }  // namespace

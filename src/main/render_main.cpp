@@ -9,12 +9,22 @@
 #include "render/render_run.h"
 
 int main(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  const std::string first = arguments.empty() ? "" : arguments.front();
+  if (first == "--help" || first == "-h") {
+    std::fputs(vortex::kRenderHelp, stdout);
+    return 0;
+  }
+  if (first == "--version") {
+    std::puts("vortex-render " VORTEX_VERSION);
+    return 0;
+  }
   try {
-    vortex::RunRender(vortex::ParseRenderOptions(std::vector<std::string>(argv + 1, argv + argc)));
+    vortex::RunRender(vortex::ParseRenderOptions(arguments));
     return 0;
   } catch (const vortex::UsageError& error) {
     std::fprintf(stderr, "vortex-render: %s\n%s\n", error.what(), vortex::kRenderUsage);
-    return 2;
+    return 1;
   } catch (const vortex::ProcessEnded&) {
     std::fprintf(stderr, "vortex-render: the run ended early\n");
     return 1;

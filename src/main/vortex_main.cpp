@@ -1,10 +1,15 @@
 // vortex: the screen saver on a Linux desktop. "/S" (or nothing) runs the saver,
 // "/C" opens the settings dialog, "/P" does nothing; -root, -window or -window-id
-// draw the rain into a window a screen-saver daemon gives (hosted mode).
+// draw the rain into a window a screen-saver daemon gives (hosted mode);
+// --xscreensaver-add and --xscreensaver-remove edit the list of ~/.xscreensaver.
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,16 +18,46 @@
 #include "main/embedded_assets.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/wayland/wayland_platform.h"
+#include "startup/command_help.h"
 #include "startup/hosted_options.h"
+#include "startup/hosted_settings.h"
 #include "startup/scrnsave.h"
+#include "startup/xscreensaver_helper.h"
 #include "windows/hosted_rain.h"
 
 namespace {
 
+// Where Debian's xscreensaver keeps its defaults, the list of programs among them.
+constexpr const char* kXscreensaverAppDefaults = "/etc/X11/app-defaults/XScreenSaver";
+
+// The home folder as xscreensaver finds it: HOME, else the password database.
+std::filesystem::path HomeFolder() {
+  const char* home = std::getenv("HOME");
+  if (home && *home == '/') return home;
+  const passwd* entry = getpwuid(getuid());
+  if (entry && entry->pw_dir && *entry->pw_dir == '/') return entry->pw_dir;
+  throw vortex::VortexError("no home folder: HOME is unset and the password database has none");
+}
+
+int EditXscreensaverList(bool add) {
+  try {
+    const std::filesystem::path file = HomeFolder() / ".xscreensaver";
+    std::puts((add ? vortex::AddToXscreensaver(file, kXscreensaverAppDefaults)
+                   : vortex::RemoveFromXscreensaver(file))
+                  .c_str());
+    return 0;
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "vortex: %s\n", failure.what());
+    return 1;
+  }
+}
+
 // Hosted mode leaves the cursor alone: the daemon owns it.
 int RunHosted(vortex::Process& process, const std::vector<std::string>& arguments) {
   try {
-    const vortex::HostedOptions options = vortex::ParseHostedOptions(arguments);
+    // The dialog's settings are the starting values; the options override them.
+    const vortex::HostedOptions options = vortex::ParseHostedOptions(
+        arguments, vortex::HostedStartingSettings(process.platform.SettingsFile()));
     const unsigned long window = vortex::HostedTarget(options, std::getenv("XSCREENSAVER_WINDOW"));
     vortex::HostedRain rain(process, window, options.settings);
     rain.Run();
@@ -77,6 +112,17 @@ int main(int argc, char** argv) {
   if (!backend) return 1;
   vortex::PosixPlatform& platform = *backend;
   vortex::Process process(platform);
+  const std::string first = argumentList.empty() ? "" : argumentList.front();
+  if (first == "--help" || first == "-help" || first == "-h") {
+    std::fputs(vortex::VortexHelp(platform.SettingsFile()).c_str(), stdout);
+    return 0;
+  }
+  if (first == "--version" || first == "-version") {
+    std::puts("vortex " VORTEX_VERSION);
+    return 0;
+  }
+  if (first == "--xscreensaver-add" || first == "--xscreensaver-remove")
+    return EditXscreensaverList(first == "--xscreensaver-add");
   if (hosted) return RunHosted(process, argumentList);
 
   // The argument string, as the desktop hands it to a Windows saver.

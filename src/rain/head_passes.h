@@ -10,6 +10,12 @@
 
 namespace vortex {
 
+// The most head passes (Speed) a step may draw where nobody can stop it with a key:
+// each pass is six painter calls, so a step stays within six million of them (a few
+// seconds). vortex-render refuses a larger Speed, and so does hosted mode, whose
+// daemon would wait minutes for a process that only draws.
+constexpr std::uint64_t kMostHeadPasses = 1000000;
+
 inline std::uint64_t HeadPasses(double speed) {
   if (!(speed >= 1)) return 0;
   constexpr double kCountLimit = 18446744073709551616.0;  // 2^64

@@ -1,33 +1,137 @@
 #include "render/output_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <climits>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 
 #include "core/failure_reason.h"
+#include "core/leftover_files.h"
 
 namespace vortex {
+namespace {
+
+constexpr const char* kPartialMark = ".partial-";
+constexpr std::size_t kRandomPart = 6;
+// A live writer locks its partial file and writes it all the time; an unlocked one
+// this old is the leftover of a renderer killed outright.
+constexpr std::chrono::seconds kLeftoverAge(600);
+
+// ".NAME.partial-XXXXXX", of any NAME.
+bool IsPartialName(const std::string& name) {
+  const std::size_t mark = name.rfind(kPartialMark);
+  return name.size() > 1 && name[0] == '.' && mark != std::string::npos && mark > 1 &&
+         name.size() == mark + std::strlen(kPartialMark) + kRandomPart;
+}
+
+// The partial file being written, for the signal handler: all it can reach.
+char gPartial[PATH_MAX];
+volatile std::sig_atomic_t gPartialSet = 0;
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+extern "C" void RemovePartialAndEnd(int number) {
+  if (gPartialSet) unlink(gPartial);
+  signal(number, SIG_DFL);
+  raise(number);  // delivered as the handler returns: the usual end by that signal
+}
+
+// A signal the caller ignores (nohup) stays ignored.
+void CatchEndingSignals() {
+  for (int number : kEndingSignals) {
+    struct sigaction previous {};
+    sigaction(number, nullptr, &previous);
+    if (previous.sa_handler == SIG_IGN || previous.sa_handler == RemovePartialAndEnd) continue;
+    struct sigaction action {};
+    action.sa_handler = RemovePartialAndEnd;
+    sigemptyset(&action.sa_mask);
+    sigaction(number, &action, nullptr);
+  }
+}
+
+unsigned int NewFileMode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
 
 OutputFile::OutputFile(const std::string& file) : file_(file) {
+  if (file == "-") {
+    fd_ = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (fd_ < 0) Fail(SystemReason(errno));
+    return;
+  }
   const std::filesystem::path path(file);
-  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
-  std::error_code error;
-  if (std::filesystem::is_directory(path, error)) Fail(SystemReason(EISDIR));
-  temporary_ = (folder / ("." + path.filename().string() + ".partial-XXXXXX")).string();
-  fd_ = mkostemp(temporary_.data(), O_CLOEXEC);
-  if (fd_ < 0) {
-    temporary_.clear();
-    Fail(SystemReason(errno));
+  const std::string folder = path.has_parent_path() ? path.parent_path().string() : ".";
+  struct stat info {};
+  if (lstat(file.c_str(), &info) != 0) {
+    if (errno != ENOENT) Fail(SystemReason(errno));
+    OpenTemporary(folder, NewFileMode());
+  } else if (S_ISDIR(info.st_mode)) {
+    Fail(SystemReason(EISDIR));
+  } else if (S_ISREG(info.st_mode)) {
+    // Never more than a picture needs: no set-id bits carried over.
+    OpenTemporary(folder, info.st_mode & 0777);
+  } else {
+    OpenStream();
   }
 }
 
 OutputFile::~OutputFile() {
   if (fd_ >= 0) close(fd_);
-  if (!committed_ && !temporary_.empty()) unlink(temporary_.c_str());
+  if (!committed_ && !temporary_.empty()) {
+    unlink(temporary_.c_str());
+    gPartialSet = 0;
+  }
+}
+
+// A device, FIFO or socket is someone's way in or out; a link is where its owner
+// chose to send the picture. Neither is replaced: the picture goes through them.
+void OutputFile::OpenStream() {
+  fd_ = open(file_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd_ < 0) Fail(SystemReason(errno));
+  struct stat info {};
+  if (fstat(fd_, &info) == 0 && S_ISREG(info.st_mode) && ftruncate(fd_, 0) != 0) {
+    const int error = errno;
+    close(TakeDescriptor());
+    Fail(SystemReason(error));
+  }
+}
+
+void OutputFile::OpenTemporary(const std::string& folder, unsigned int mode) {
+  RemoveLeftoverFiles(folder, IsPartialName, kLeftoverAge);
+  mode_ = mode;
+  const std::string name = std::filesystem::path(file_).filename().string();
+  std::string temporary = folder + "/." + name + kPartialMark + "XXXXXX";
+  if (temporary.size() >= sizeof gPartial) Fail(SystemReason(ENAMETOOLONG));
+  CatchEndingSignals();
+  // A signal between the file's creation and the handler's knowing of it would leave
+  // the file behind: none is taken until both are done.
+  sigset_t ending, previous;
+  sigemptyset(&ending);
+  for (int number : kEndingSignals) sigaddset(&ending, number);
+  sigprocmask(SIG_BLOCK, &ending, &previous);
+  fd_ = mkostemp(temporary.data(), O_CLOEXEC);
+  const int error = errno;
+  if (fd_ >= 0) {
+    std::memcpy(gPartial, temporary.c_str(), temporary.size() + 1);
+    gPartialSet = 1;
+    temporary_ = temporary;
+  }
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  if (fd_ < 0) Fail(SystemReason(error));
+  // Held until the file is renamed or removed: a live writer's file is no leftover.
+  flock(fd_, LOCK_EX | LOCK_NB);
 }
 
 int OutputFile::TakeDescriptor() {
@@ -37,20 +141,22 @@ int OutputFile::TakeDescriptor() {
 }
 
 void OutputFile::Commit() {
-  // mkostemp made it private; a picture gets what any new file would get.
-  const mode_t mask = umask(0);
-  umask(mask);
-  if (chmod(temporary_.c_str(), 0666 & ~mask) != 0) Fail(SystemReason(errno));
   if (fd_ >= 0) {
     const int fd = TakeDescriptor();
     if (close(fd) != 0) Fail(SystemReason(errno));
   }
-  if (rename(temporary_.c_str(), file_.c_str()) != 0) Fail(SystemReason(errno));
+  if (!temporary_.empty()) {
+    // mkostemp made it private; it gets the replaced file's mode, or a new file's.
+    if (chmod(temporary_.c_str(), mode_) != 0) Fail(SystemReason(errno));
+    if (rename(temporary_.c_str(), file_.c_str()) != 0) Fail(SystemReason(errno));
+    gPartialSet = 0;
+  }
   committed_ = true;
 }
 
 void OutputFile::Fail(const std::string& reason) const {
-  throw std::runtime_error("cannot write " + file_ + ": " + reason);
+  throw std::runtime_error("cannot write " + (file_ == "-" ? "standard output" : file_) + ": " +
+                           reason);
 }
 
 }  // namespace vortex

@@ -1,6 +1,10 @@
-// An output file written under a temporary name beside its final one and renamed
-// into place only when complete: a write that fails, or a renderer that is stopped,
-// leaves no partial picture behind.
+// Where a picture goes. A regular file (or a new one) is written under a temporary
+// name beside its final one, ".NAME.partial-XXXXXX", and renamed into place only when
+// complete, keeping the mode of the file it replaces: a write that fails, or a renderer
+// stopped by SIGINT, SIGTERM or SIGHUP, leaves no partial picture behind, and the
+// leftovers of one killed outright go with the next run in that folder once they are
+// old. Anything else that is already there (a device, a FIFO, a socket, a link such
+// as /dev/stdout) is written straight into and never replaced; "-" is standard output.
 #pragma once
 
 #include <string>
@@ -15,17 +19,21 @@ class OutputFile {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  // The open temporary file; after TakeDescriptor() the taker closes it.
+  // The open file; after TakeDescriptor() the taker closes it.
   int Descriptor() const { return fd_; }
   int TakeDescriptor();
-  // Gives the file its final name and the usual permissions. Throws on failure.
+  // Gives a replaced file its final name and mode. Throws on failure.
   void Commit();
   // Throws "cannot write FILE: reason" for the final file's name.
   [[noreturn]] void Fail(const std::string& reason) const;
 
  private:
+  void OpenStream();
+  void OpenTemporary(const std::string& folder, unsigned int mode);
+
   std::string file_;
-  std::string temporary_;
+  std::string temporary_;  // empty when streaming
+  unsigned int mode_ = 0;  // of the replaced file, or what a new file gets
   int fd_ = -1;
   bool committed_ = false;
 };

@@ -10,7 +10,36 @@ const char* const kRenderUsage =
     "usage: vortex-render [--settings FILE] [--seed N] [--size WxH] --steps N "
     "(--out FRAME.png | --gif RUN.gif)\n"
     "       vortex-render --factor F [--size WxH] --cell G,X,Y,SHADE [--cell ...] "
-    "--out CELLS.png";
+    "--out CELLS.png\n"
+    "       vortex-render --help | --version";
+
+const char* const kRenderHelp =
+    "usage: vortex-render [--settings FILE] [--seed N] [--size WxH] --steps N --out FRAME.png\n"
+    "       vortex-render [--settings FILE] [--seed N] [--size WxH] --steps N --gif RUN.gif\n"
+    "       vortex-render --factor F [--size WxH] --cell G,X,Y,SHADE [--cell ...] --out CELLS.png\n"
+    "       vortex-render --help | --version\n"
+    "\n"
+    "Draws the Vortex rain, unpaced, into an in-memory window and writes it to files.\n"
+    "\n"
+    "  --steps N          run N steps of the rain (a whole number, 0 or more)\n"
+    "  --out FRAME.png    write the screen after the last step as a PNG\n"
+    "  --gif RUN.gif      write an animated GIF, one frame per event yield, each shown\n"
+    "                     for as long as the saver takes to draw it\n"
+    "  --settings FILE    the settings file to read (default: the saver's own,\n"
+    "                     $XDG_CONFIG_HOME/vortex/VortexS.txt); a Speed above 1000000\n"
+    "                     is refused\n"
+    "  --seed N           seed the random numbers, for the same rain every time\n"
+    "  --size WxH         the screen, up to 16384x16384 (default: the display mode of\n"
+    "                     the settings' factor: 640x480, 800x600 or 1024x768)\n"
+    "  --factor F         draw glyph cells at scale factor F instead of the rain\n"
+    "  --cell G,X,Y,SHADE one cell: glyph G (1-22; 0 and 23-27 leave it blank) at\n"
+    "                     design-space x and y, SHADE 10 head, 2 trail, 9-5 fading,\n"
+    "                     0 erase\n"
+    "  --help             this text\n"
+    "  --version          the version\n"
+    "\n"
+    "Exit status: 0 when the files are written, 1 for a bad command line or a\n"
+    "file that cannot be read or written.\n";
 
 namespace {
 
@@ -54,6 +83,12 @@ std::array<double, 4> Cell(const std::string& text) {
 
 }  // namespace
 
+unsigned long long RenderBytes(const RenderOptions& options, int width, int height) {
+  const unsigned long long perPixel = options.gifFile ? 13 : 8;
+  return perPixel * static_cast<unsigned long long>(width) *
+         static_cast<unsigned long long>(height);
+}
+
 RenderOptions ParseRenderOptions(const std::vector<std::string>& arguments) {
   RenderOptions options;
   for (size_t i = 0; i < arguments.size(); ++i) {
@@ -91,6 +126,15 @@ RenderOptions ParseRenderOptions(const std::vector<std::string>& arguments) {
     if (!options.steps) throw UsageError("--steps is missing");
     if (options.pngFile.has_value() == options.gifFile.has_value())
       throw UsageError("give one of --out FRAME.png and --gif RUN.gif");
+  }
+  if (options.size) {
+    const auto [width, height] = *options.size;
+    const unsigned long long megabytes = RenderBytes(options, width, height) >> 20;
+    if (megabytes > kMostRenderBytes >> 20)
+      throw UsageError("--size " + std::to_string(width) + "x" + std::to_string(height) +
+                       " would take about " + std::to_string(megabytes) + " MB for " +
+                       (options.gifFile ? "a GIF" : "a PNG") + ", more than the " +
+                       std::to_string(kMostRenderBytes >> 20) + " MB vortex-render allows");
   }
   return options;
 }

@@ -30,6 +30,15 @@ class UsageError : public std::runtime_error {
 };
 
 extern const char* const kRenderUsage;
+// What --help prints: the usage and what every option does.
+extern const char* const kRenderHelp;
+
+// The most memory a render may take for its pictures, checked against the size
+// before anything is allocated: a frame needs about 8 bytes a pixel (the window and
+// the PNG's rows), a GIF 13 (the window, the frame shown, the picture so far and
+// the frame's palette indices).
+constexpr unsigned long long kMostRenderBytes = 1024ULL << 20;
+unsigned long long RenderBytes(const RenderOptions& options, int width, int height);
 
 // Parses and checks the arguments after the program name.
 RenderOptions ParseRenderOptions(const std::vector<std::string>& arguments);

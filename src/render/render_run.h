@@ -4,18 +4,14 @@
 
 #include <cstdint>
 
+#include "rain/head_passes.h"
 #include "render/render_options.h"
 
 namespace vortex {
 
-// The most head passes (Speed) one step of a render may draw: each pass is six
-// painter calls, so a step stays within six million of them (a few seconds). A
-// settings file with a larger Speed is refused with a message rather than rendered
-// for hours; the saver itself has no such bound, as a key always ends it.
-constexpr std::uint64_t kMostHeadPasses = 1000000;
-
 // Carries out the options; throws std::runtime_error when a file cannot be written
-// or the settings ask for more than kMostHeadPasses.
+// or the settings ask for more than kMostHeadPasses (a Speed the saver itself
+// has no bound for, as a key always ends it).
 void RunRender(const RenderOptions& options);
 
 }  // namespace vortex

@@ -1,6 +1,7 @@
 #include "settings/atomic_replace.h"
 
 #include "core/failure_reason.h"
+#include "core/leftover_files.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -142,23 +143,6 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
-// A live writer holds a lock on its temporary file until it has renamed it; one
-// that nobody locks was left by a writer that was killed.
-void RemoveStaleTemporaries(const fs::path& folder, const std::string& prefix) {
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(folder, error)) {
-    if (!IsTemporaryOf(entry.path().filename().string(), prefix)) continue;
-    const int fd = open(entry.path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) continue;
-    struct stat opened = {}, named = {};
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
-        lstat(entry.path().c_str(), &named) == 0 && named.st_ino == opened.st_ino &&
-        named.st_dev == opened.st_dev)
-      unlink(entry.path().c_str());
-    close(fd);
-  }
-}
-
 // An open, locked temporary file that is still the one its name shows (a cleaner in
 // another process may have taken it for stale between its creation and the lock).
 struct Temporary {
@@ -210,12 +194,18 @@ void ReplaceFileContents(const fs::path& file, const std::string& contents) {
     throw FileWriteError(file, "it is a link to something that is not a file");
   if (target.exists && S_ISDIR(target.info.st_mode))
     throw FileWriteError(file, SystemReason(EISDIR));
-  const mode_t mode =
-      target.exists && S_ISREG(target.info.st_mode) ? target.info.st_mode & 07777 : NewFileMode();
+  // A device, FIFO or socket is someone's way in or out, never a settings file:
+  // renaming over it would turn /dev/null into a plain file for the whole system.
+  if (target.exists && !S_ISREG(target.info.st_mode))
+    throw FileWriteError(file, "it is not a regular file");
+  const mode_t mode = target.exists ? target.info.st_mode & 07777 : NewFileMode();
   const fs::path folder = target.path.has_parent_path() ? target.path.parent_path() : fs::path(".");
   const std::string prefix = target.path.filename().string() + kTemporaryMark;
 
-  RemoveStaleTemporaries(folder, prefix);
+  // A live writer holds its lock until it has renamed its file: age does not matter.
+  RemoveLeftoverFiles(
+      folder, [&](const std::string& name) { return IsTemporaryOf(name, prefix); },
+      std::chrono::seconds(0));
   Temporary temporary = CreateTemporary(file, folder, prefix);
   auto fail = [&](int failure) {
     unlink(temporary.path.c_str());

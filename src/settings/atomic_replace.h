@@ -3,7 +3,8 @@
 // and renamed over it, so a reader in another process sees the old contents or the
 // new, never a part, and a failed write leaves the old file and no temporary file.
 // A link at the path is followed: the file it leads to is replaced, in its own
-// folder, and keeps its permissions.
+// folder, and keeps its permissions. Only a regular file is ever replaced: a folder,
+// device, FIFO or socket at the path stays as it is and the write fails.
 #pragma once
 
 #include <filesystem>

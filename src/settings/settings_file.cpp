@@ -3,8 +3,10 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/decimal.h"
+#include "core/home_folder.h"
 #include "settings/atomic_replace.h"
 #include "settings/bounded_read.h"
 
@@ -14,6 +16,8 @@ namespace {
 constexpr const char* kFileName = "VortexS.txt";
 // The line is 20 bytes; five fields that do not fit in this much are no settings.
 constexpr size_t kReadLimit = 4096;
+// Notepad starts a file it saves as UTF-8 with this mark; it is no part of field 1.
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 
@@ -82,7 +86,17 @@ std::string Line(const SettingsFields& fields) {
   return line + "\r\n";
 }
 
+// No place at all is never the current folder.
+void WriteLine(const std::filesystem::path& file, const std::string& line) {
+  if (file.empty()) throw FileWriteError(file, kNoSettingsPlace);
+  ReplaceFileContents(file, line);
+}
+
 }  // namespace
+
+const char* const kNoSettingsPlace =
+    "there is no home folder to keep it in (HOME is unset or relative, and the password "
+    "database has none)";
 
 SettingsFields DefaultSettings() { return {Variant(6), Variant(1000), Variant(1000), Variant(1.24), Variant(5)}; }
 
@@ -96,7 +110,9 @@ SettingsFields ReadSettingsFields(const std::filesystem::path& file) {
     // Whatever goes wrong on the way in is one more unreadable file.
     throw VortexError("cannot read " + file.string() + ": " + failure.what());
   }
-  auto fields = ParseFields(head.bytes, !head.whole);
+  std::string_view text = head.bytes;
+  if (text.starts_with(kUtf8ByteOrderMark)) text.remove_prefix(kUtf8ByteOrderMark.size());
+  auto fields = ParseFields(text, !head.whole);
   if (!fields) throw VortexError(file.string() + " does not start with five fields");
   return *fields;
 }
@@ -129,25 +145,23 @@ bool ReadSettings(const std::filesystem::path& file, Variant& speed, Variant& sp
 }
 
 void WriteDefaultSettings(const std::filesystem::path& file) {
-  ReplaceFileContents(file, Line(DefaultSettings()));
+  WriteLine(file, Line(DefaultSettings()));
 }
 
 void WriteSettings(const std::filesystem::path& file, const Variant& speed,
                    const Variant& resolutionFactor, const Variant& faders) {
-  ReplaceFileContents(file, Line({speed, Variant(), Variant(), resolutionFactor, faders}));
+  WriteLine(file, Line({speed, Variant(), Variant(), resolutionFactor, faders}));
 }
 
 std::filesystem::path DefaultSettingsFile() {
 #ifdef _WIN32
   return "C:\\Windows\\VortexS.txt";
 #else
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  std::filesystem::path base;
-  if (config && *config) {
-    base = config;
-  } else {
-    const char* home = std::getenv("HOME");
-    base = std::filesystem::path(home && *home ? home : ".") / ".config";
+  std::filesystem::path base = AbsolutePathFromEnvironment("XDG_CONFIG_HOME");
+  if (base.empty()) {
+    const std::filesystem::path home = HomeFolder();
+    if (home.empty()) return {};
+    base = home / ".config";
   }
   return base / "vortex" / kFileName;
 #endif

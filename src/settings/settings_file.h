@@ -41,7 +41,11 @@ void WriteDefaultSettings(const std::filesystem::path& file);
 void WriteSettings(const std::filesystem::path& file, const Variant& speed,
                    const Variant& resolutionFactor, const Variant& faders);
 
-// The per-user location of the file on this platform.
+// The per-user location of the file on this platform: on Linux
+// $XDG_CONFIG_HOME/vortex/VortexS.txt, else ~/.config/vortex/VortexS.txt, relative
+// values ignored. Empty when there is no home folder: readers then get the defaults
+// and writers throw FileWriteError with kNoSettingsPlace, touching nothing.
 std::filesystem::path DefaultSettingsFile();
+extern const char* const kNoSettingsPlace;
 
 }  // namespace vortex

@@ -101,7 +101,9 @@ void SetupForm::Command1_Click() {
     writeFailure_.clear();
   } catch (const FileWriteError& failure) {
     // The controls keep what the user typed, so Apply can simply be pressed again.
-    writeFailure_ = "Nothing was saved. The settings file " + failure.File() +
+    // Without a home folder there is no file to name; the reason says so.
+    const std::string file = failure.File().empty() ? "" : " " + failure.File();
+    writeFailure_ = "Nothing was saved. The settings file" + file +
                     " cannot be written: " + failure.Reason() + ".";
   }
 }

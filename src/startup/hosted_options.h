@@ -40,11 +40,13 @@ extern const char* const kHostedUsage;
 // the Windows switches (/S, /C, /P or nothing): the first one starts with a dash.
 bool WantsHostedMode(const std::vector<std::string>& arguments);
 
-// Parses and checks the arguments after the program name.
-HostedOptions ParseHostedOptions(const std::vector<std::string>& arguments);
+// Parses and checks the arguments after the program name. --speed, --resolution and
+// --faders override their fields of `startingValues` (hosted_settings.h), one by one.
+HostedOptions ParseHostedOptions(const std::vector<std::string>& arguments,
+                                 const SettingsFields& startingValues = DefaultSettings());
 
 // A window id as the hosts write it: hex with 0x (xscreensaver) or decimal
-// (xsecurelock). Nothing when the text is neither.
+// (xsecurelock), 32 bits at most. Nothing when the text is neither.
 std::optional<unsigned long> ParseWindowId(const std::string& text);
 
 // The window to draw into: -window-id, else XSCREENSAVER_WINDOW (pass null when

@@ -1,8 +1,9 @@
 // Hosted mode: the rain in a window that a screen-saver daemon (xscreensaver,
 // xsecurelock) owns and hands over. The window is only drawn into: no loader, no
 // cursor change, no second-copy check and no input, since the daemon decides when
-// the run ends (it kills the process). The settings come from the command line and
-// the settings file is never read or written.
+// the run ends (it kills the process). The settings are given (the settings file's
+// values under the command line's, startup/hosted_settings.h); the file is never
+// written.
 #pragma once
 
 #include <memory>

@@ -104,11 +104,13 @@ for argument in "/c:4711" "/C 4711"; do
 done
 
 # The dialog is a module of its own, loaded only for the settings: a program without
-# it says so in words and ends with status 1.
+# it says so in words and ends with status 1. (A copy elsewhere would still find an
+# installed module: the missing one is named.)
 mkdir -p "$E2E_TMP/alone"
 cp "$VORTEX" "$E2E_TMP/alone/vortex"
 status=0
-"$E2E_TMP/alone/vortex" /C 2>"$E2E_TMP/alone.err" || status=$?
+VORTEX_DIALOG_MODULE="$E2E_TMP/alone/vortex-dialog.so" "$E2E_TMP/alone/vortex" /C \
+  2>"$E2E_TMP/alone.err" || status=$?
 [ "$status" -eq 1 ] || fail "without its dialog module /C ended with status $status"
 grep -q '^vortex: the settings dialog cannot be opened: .*vortex-dialog.so is missing$' \
   "$E2E_TMP/alone.err" || fail "without its dialog module: $(cat "$E2E_TMP/alone.err")"

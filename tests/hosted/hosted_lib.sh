@@ -91,13 +91,13 @@ window_shows_green() {
 }
 
 # Starts a plain window standing in for the host's (tests/hosted/host_window.c):
-#   start_host_window width height
+#   start_host_window width height [inputonly|directcolor]
 # Its id, in decimal, in HOST_WINDOW; its process in HOST_PID.
 start_host_window() {
   [ -x "$E2E_TMP/host_window" ] ||
     cc -o "$E2E_TMP/host_window" "$(dirname "${BASH_SOURCE[0]}")/host_window.c" -lX11
   rm -f "$E2E_TMP/window"
-  "$E2E_TMP/host_window" "$1" "$2" >"$E2E_TMP/window" &
+  "$E2E_TMP/host_window" "$@" >"$E2E_TMP/window" &
   HOST_PID=$!
   wait_for "grep -q . '$E2E_TMP/window'" 10 || fail "the host window did not appear"
   HOST_WINDOW=$(head -n1 "$E2E_TMP/window")

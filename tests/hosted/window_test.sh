@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # How a hosted run ends: a signal kills it with that signal (xscreensaver logs any
 # other end as a crash), the window going away ends it quietly, and a window that
-# does not exist is refused with one line and status 1.
+# does not exist, or that nothing can be drawn into, is refused with one line and
+# status 1.
 #   window_test.sh path/to/vortex
 source "$(dirname "$0")/hosted_lib.sh"
 
@@ -32,3 +33,16 @@ for id in "$HOST_WINDOW" 0x7ffffff; do  # the window just destroyed, one never m
     fail "no window $id: status $EXIT_STATUS, $(stderr_of "$VORTEX_PID")"
 done
 pass "a window that does not exist: one line, status 1 ($(stderr_of "$VORTEX_PID"))"
+
+# An InputOnly window would be adopted with nothing shown; a DirectColor one would
+# show the pixels through a colour map, garbled or black.
+for kind in inputonly:InputOnly directcolor:DirectColor; do
+  start_host_window 320 240 "${kind%%:*}"
+  start_vortex -window-id "$HOST_WINDOW"
+  wait_exit "$VORTEX_PID" 5
+  [ "$EXIT_STATUS" -eq 1 ] && [ "$(stderr_of "$VORTEX_PID" | wc -l)" -eq 1 ] &&
+    stderr_of "$VORTEX_PID" | grep -q "${kind#*:}" ||
+    fail "${kind%%:*} window: status $EXIT_STATUS, $(stderr_of "$VORTEX_PID")"
+  pass "${kind%%:*} window refused: $(stderr_of "$VORTEX_PID")"
+  kill "$HOST_PID"
+done

@@ -2,7 +2,7 @@
 # The xscreensaver settings file parses, and every command line its controls can
 # produce (each end of the slider and the spin box, each menu entry, the defaults,
 # which xscreensaver leaves off the command line) is one vortex accepts: it keeps
-# drawing rain into the window it is given, and never touches the settings file.
+# drawing rain into the window it is given, and never writes the settings file.
 # xscreensaver ships no DTD to check against, so the check is the parse and the
 # options.
 #   xml_test.sh path/to/vortex [path/to/vortex.xml]
@@ -56,6 +56,7 @@ for line in "${lines[@]}"; do
   kill "$VORTEX_PID"
   wait_exit "$VORTEX_PID" 3
 done
-# A reader of the settings file would have written the defaults into the missing file.
+# Hosted mode only reads the settings file: a missing one stays missing, where a
+# reader's recovery would have written the defaults.
 [ ! -e "$SETTINGS_FILE" ] || fail "hosted mode touched the settings file $SETTINGS_FILE"
-pass "the settings file was neither read nor written"
+pass "the settings file was not written"

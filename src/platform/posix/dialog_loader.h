@@ -1,5 +1,7 @@
-// Loads the settings dialog (vortex-dialog.so) on demand: next to the executable in a
-// build tree, or where the install put it relative to the installed executable.
+// Loads the settings dialog (vortex-dialog.so) on demand, only from where it was
+// installed (or, for the build tree's own executable, from the build tree), and only
+// when neither the module nor a folder above it could have been changed by another
+// user.
 #pragma once
 
 #include <string>
@@ -9,8 +11,8 @@ namespace vortex {
 class SetupForm;
 struct Bitmap;
 
-// Runs the dialog as RunSetupDialog would. False, with `error` in words, when the
-// module cannot be found or loaded.
+// Runs the dialog as RunSetupDialog would. False, with `error` in one line of words,
+// when the module is missing, refused or cannot be loaded.
 bool RunLoadedSetupDialog(SetupForm& form, const Bitmap& background, std::string& error);
 
 }  // namespace vortex

@@ -75,12 +75,9 @@ std::unique_ptr<NativeWindow> SdlPlatform::CreateNativeWindow(const std::string&
 std::unique_ptr<NativeWindow> SdlPlatform::AdoptNativeWindow(unsigned long nativeId, int& width,
                                                              int& height) {
   const unsigned long id = nativeId != 0 ? nativeId : X11DesktopRoot();
-  if (id == 0 || !X11WindowSize(id, width, height))
-    Fail("there is no window 0x" + [&] {
-      char hex[32];
-      std::snprintf(hex, sizeof hex, "%lx", id);
-      return std::string(hex);
-    }() + " to draw into", 1);
+  if (id == 0) Fail("there is no window to draw into", 1);
+  const std::string refusal = X11WindowRefusal(id, width, height);
+  if (!refusal.empty()) Fail(refusal, 1);
   SDL_Window* window = SDL_CreateWindowFrom(reinterpret_cast<const void*>(id));
   if (window == nullptr) Fail(std::string("cannot draw into the window: ") + SDL_GetError(), 1);
   // SDL asks for no events of a window it did not make; resizes, exposures and the

@@ -20,21 +20,48 @@ int EndOnIoError(Display*) {
   _exit(1);
 }
 
+// A property as Xlib hands it over, freed with it. Empty unless the property exists
+// with exactly the type and format asked for: any client may set any property on its
+// windows, so nothing else about it is taken on trust.
+class Property {
+ public:
+  Property(Display* display, ::Window window, Atom name, Atom type, int format, long most) {
+    Atom actualType = None;
+    int actualFormat = 0;
+    unsigned long after = 0;
+    if (XGetWindowProperty(display, window, name, 0, most, False, type, &actualType, &actualFormat,
+                           &items_, &after, &data_) != Success)
+      data_ = nullptr;
+    present_ = data_ != nullptr && actualType == type && actualFormat == format;
+    if (!present_) items_ = 0;
+  }
+  ~Property() {
+    if (data_ != nullptr) XFree(data_);
+  }
+  Property(const Property&) = delete;
+  Property& operator=(const Property&) = delete;
+
+  bool Present() const { return present_; }
+  unsigned long Items() const { return items_; }
+  // Format 8: the bytes. Format 32: Xlib's longs, whatever the size of a long.
+  std::string Text() const { return std::string(reinterpret_cast<char*>(data_), items_); }
+  unsigned long Long(unsigned long index) const {
+    return reinterpret_cast<const unsigned long*>(data_)[index];
+  }
+
+ private:
+  unsigned char* data_ = nullptr;
+  unsigned long items_ = 0;
+  bool present_ = false;
+};
+
 // _NET_WM_NAME (UTF-8, what toolkits set) when present, else WM_NAME, else "".
 std::string TitleOf(Display* display, ::Window window) {
-  const Atom netWmName = XInternAtom(display, "_NET_WM_NAME", False);
   const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(display, window, netWmName, 0, 1024, False, utf8, &type, &format, &count,
-                         &after, &data) == Success &&
-      data != nullptr) {
-    std::string title(reinterpret_cast<char*>(data), count);
-    XFree(data);
-    if (type == utf8) return title;
-  }
+  const Property netWmName(display, window, XInternAtom(display, "_NET_WM_NAME", False), utf8, 8,
+                           1024);
+  if (netWmName.Present()) return netWmName.Text();
+  // XFetchName takes only an 8-bit STRING.
   char* name = nullptr;
   std::string title;
   if (XFetchName(display, window, &name) && name != nullptr) {
@@ -42,6 +69,18 @@ std::string TitleOf(Display* display, ::Window window) {
     XFree(name);
   }
   return title;
+}
+
+const char* VisualClassName(int visualClass) {
+  switch (visualClass) {
+    case StaticGray: return "StaticGray";
+    case GrayScale: return "GrayScale";
+    case StaticColor: return "StaticColor";
+    case PseudoColor: return "PseudoColor";
+    case DirectColor: return "DirectColor";
+    case TrueColor: return "TrueColor";
+    default: return "unknown";
+  }
 }
 
 }  // namespace
@@ -79,16 +118,9 @@ unsigned long X11DesktopRoot() {
   const Atom vroot = XInternAtom(display, "__SWM_VROOT", False);
   if (XQueryTree(display, root, &root, &parent, &children, &count)) {
     for (unsigned int i = 0; i < count && found == root; ++i) {
-      Atom type = None;
-      int format = 0;
-      unsigned long items = 0, after = 0;
-      unsigned char* data = nullptr;
-      if (XGetWindowProperty(display, children[i], vroot, 0, 1, False, XA_WINDOW, &type,
-                             &format, &items, &after, &data) == Success &&
-          data != nullptr) {
-        if (type == XA_WINDOW && items == 1) found = *reinterpret_cast<::Window*>(data);
-        XFree(data);
-      }
+      // Up to two, so that a list of several is seen as not one window.
+      const Property window(display, children[i], vroot, XA_WINDOW, 32, 2);
+      if (window.Items() == 1) found = window.Long(0);
     }
     if (children != nullptr) XFree(children);
   }
@@ -98,20 +130,30 @@ unsigned long X11DesktopRoot() {
   return found;
 }
 
-bool X11WindowSize(unsigned long window, int& width, int& height) {
+std::string X11WindowRefusal(unsigned long window, int& width, int& height) {
+  char id[32];
+  std::snprintf(id, sizeof id, "0x%lx", window);
   Display* display = XOpenDisplay(nullptr);
-  if (display == nullptr) return false;
+  if (display == nullptr) return "the display cannot be opened";
   auto previous = XSetErrorHandler(IgnoreXError);
   XWindowAttributes attributes;
   const bool exists = XGetWindowAttributes(display, window, &attributes) != 0;
+  // The visual belongs to the connection: read before it closes.
+  const int visualClass = exists && attributes.visual != nullptr ? attributes.visual->c_class : -1;
   XSync(display, False);
   XSetErrorHandler(previous);
   XCloseDisplay(display);
-  if (exists) {
-    width = attributes.width;
-    height = attributes.height;
-  }
-  return exists;
+  if (!exists) return std::string("there is no window ") + id + " to draw into";
+  if (attributes.c_class == InputOnly)
+    return std::string("window ") + id + " is InputOnly: nothing can be drawn into it";
+  // The presenter writes pixels through the visual's colour masks; any other class
+  // would show them through a colour map, black or garbled.
+  if (visualClass != TrueColor)
+    return std::string("window ") + id + " has a " + VisualClassName(visualClass) +
+           " visual: only TrueColor windows can show the rain";
+  width = attributes.width;
+  height = attributes.height;
+  return "";
 }
 
 void X11WatchWindow(void* display, unsigned long window) {

@@ -16,8 +16,10 @@ bool X11TopLevelWindowTitled(const std::string& title);
 // display cannot be opened.
 unsigned long X11DesktopRoot();
 
-// The size of a window in pixels, or false when there is no such window.
-bool X11WindowSize(unsigned long window, int& width, int& height);
+// Why the rain cannot be drawn into a window, in one line: there is no such window,
+// it is InputOnly, or its visual is not TrueColor. Empty when it can, and then the
+// window's size in pixels is set.
+std::string X11WindowRefusal(unsigned long window, int& width, int& height);
 
 // Asks for the structure (resize, destruction) and exposure events of a window of
 // another program on `display` (an Xlib Display*), leaving its other events alone.

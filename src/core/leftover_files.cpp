@@ -1,0 +1,33 @@
+#include "core/leftover_files.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
+
+namespace vortex {
+
+void RemoveLeftoverFiles(const std::filesystem::path& folder,
+                         const std::function<bool(const std::string&)>& isLeftover,
+                         std::chrono::seconds minimumAge) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    if (!isLeftover(entry.path().filename().string())) continue;
+    const int fd = open(entry.path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat opened = {}, named = {};
+    // The name must still be the file that was checked: a writer may have renamed it.
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+        opened.st_uid == geteuid() && std::time(nullptr) - opened.st_mtime >= minimumAge.count() &&
+        lstat(entry.path().c_str(), &named) == 0 && named.st_ino == opened.st_ino &&
+        named.st_dev == opened.st_dev)
+      unlink(entry.path().c_str());
+    close(fd);
+  }
+}
+
+}  // namespace vortex
+#endif
