@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds Vortex and passes every test: the unit and integration tests, the
 # end-to-end tests under Xvfb and under a headless sway, hosted mode under
-# xscreensaver and xsecurelock, the Debian package installed and removed, vortex.scr cross-built and tried under wine,
-# the unit and end-to-end tests again under AddressSanitizer and
+# xscreensaver and xsecurelock, the Debian package installed and removed, vortex.scr
+# cross-built (64- and 32-bit) and tried under wine, the unit and end-to-end tests
+# again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and a short fuzzing of what reads hostile input.
 # Installs what is missing first.
 set -euo pipefail
@@ -29,12 +30,18 @@ for hosted in xscreensaver xscreensaver_list xsecurelock xml window settings; do
 done
 timeout 300 bash tests/hosted/package_test.sh build
 
+# Both vortex.scr: 64-bit in build-windows/, 32-bit in build-windows32/. The 32-bit one
+# runs in a 32-bit prefix as on 32-bit Windows, and after the 64-bit one in a 64-bit
+# prefix (WoW64), where both must find the same settings.
 bash scripts/build-windows.sh
 bash tests/win/resources_test.sh build-windows/vortex.scr
+bash tests/win/resources_test.sh build-windows32/vortex.scr
 timeout 300 bash tests/win/wine_test.sh build-windows/vortex.scr
 timeout 300 bash tests/win/wine_dialog_test.sh build-windows/vortex.scr
-timeout 300 bash tests/win/wine_user_test.sh build-windows/vortex.scr
+timeout 300 bash tests/win/wine_user_test.sh build-windows/vortex.scr build-windows32/vortex.scr
 timeout 300 bash tests/win/wine_monitors_test.sh build-windows/vortex.scr
+WINEARCH=win32 timeout 300 bash tests/win/wine_test.sh build-windows32/vortex.scr
+WINEARCH=win32 timeout 300 bash tests/win/wine_dialog_test.sh build-windows32/vortex.scr
 
 # The sanitizer build runs the headless tests and the end-to-end tests again, the
 # desktop vortex built with the sanitizers (the toolkits' own libraries are not).
