@@ -9,6 +9,7 @@ set -euo pipefail
 program_build=(
   build-essential cmake ninja-build pkg-config file
   libsdl2-dev libfltk1.3-dev libgif-dev libpng-dev libx11-dev libxfixes-dev libxext-dev
+  libwayland-dev libwayland-bin wayland-protocols
 )
 packages=(
   "${program_build[@]}"
@@ -18,7 +19,7 @@ packages=(
   clang libclang-rt-14-dev
   xscreensaver xscreensaver-data xsecurelock libxml2-utils x11-xserver-utils desktop-file-utils
   xserver-xorg-core xserver-xorg-video-dummy xcvt
-  libwayland-dev libwayland-bin wayland-protocols sway swayidle grim wtype weston
+  sway swayidle grim wtype weston
   nsis zip icoutils lintian mate-screensaver dbus-x11
   wine32:i386
 )
