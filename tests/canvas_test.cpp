@@ -467,24 +467,104 @@ TEST(CanvasTest, DirtyRectanglesMergeWhenTheyTouch) {
             (std::vector<PixelRect>{{1, 1, 3, 3}, {10, 5, 13, 6}, {5, 8, 6, 9}}));
   EXPECT_TRUE(canvas.TakeDirty().empty());
 
-  // A rectangle touching two others joins all three.
+  // A rectangle touching two others joins all three (the line's first pixel has its
+  // colour already, the others change).
   canvas.Point(0, 0, kPen);
   canvas.Point(4, 0, kPen);
-  canvas.Line(1, 1, 3, 1, kPen);
+  canvas.Line(1, 1, 3, 1, Rgb(1, 2, 3));
   EXPECT_EQ(canvas.TakeDirty(), (std::vector<PixelRect>{{0, 0, 5, 2}}));
 }
 
-TEST(CanvasTest, ManyDirtyRectanglesCollapseToTheirBounds) {
+TEST(CanvasTest, ManyDirtyRectanglesJoinTheClosestPairFirst) {
   for (const int count : {32, 33}) {
     SCOPED_TRACE(count);
-    Canvas canvas(70, 3);
-    for (int i = 0; i < count; ++i) canvas.Point(static_cast<float>(2 * i), 1, kPen);
-    const std::vector<PixelRect> dirty = canvas.TakeDirty();
+    Canvas canvas(200, 3);
+    // Points two pixels apart, but the first two only one apart: those join.
+    for (int i = 0; i < count; ++i) canvas.Point(i == 0 ? 1.f : static_cast<float>(3 * i), 1, kPen);
+    const std::vector<PixelRect> dirty = Sorted(canvas.TakeDirty());
     if (count == 32) {
       EXPECT_EQ(dirty.size(), 32u);
     } else {
-      EXPECT_EQ(dirty, (std::vector<PixelRect>{{0, 1, 65, 2}}));
+      ASSERT_EQ(dirty.size(), 32u);
+      EXPECT_EQ(dirty[0], (PixelRect{1, 1, 4, 2}));
+      for (std::size_t i = 1; i < dirty.size(); ++i) {
+        const int x = 3 * static_cast<int>(i + 1);
+        EXPECT_EQ(dirty[i], (PixelRect{x, 1, x + 1, 2}));
+      }
     }
+  }
+}
+
+// A pixel written in the colour it has is no change: each operation marks only the
+// bounding box of the pixels whose colour it changed.
+TEST(CanvasTest, OnlyPixelsThatChangeColourAreMarked) {
+  constexpr Color kOther = Rgb(255, 255, 255);
+  const struct {
+    const char* name;
+    std::function<void(Canvas&)> before, draw;
+    std::vector<PixelRect> marked;
+  } cases[] = {
+      {"fill over the same colour",
+       [](Canvas& c) { c.FillBox(0, 0, 8, 6, kPen); },
+       [](Canvas& c) { c.FillBox(1, 1, 7, 5, kPen); },
+       {}},
+      {"fill over two odd pixels",
+       [](Canvas& c) {
+         c.FillBox(0, 0, 8, 6, kPen);
+         c.Point(2, 1, kOther);
+         c.Point(5, 4, kOther);
+       },
+       [](Canvas& c) { c.FillBox(0, 0, 8, 6, kPen); },
+       {{2, 1, 6, 5}}},
+      {"line partly over its colour",
+       [](Canvas& c) { c.Line(0, 2, 4, 2, kPen); },
+       [](Canvas& c) { c.Line(0, 2, 7, 2, kPen); },
+       {{5, 2, 8, 3}}},
+      {"column partly over its colour",
+       [](Canvas& c) { c.Line(3, 2, 3, 6, kPen); },
+       [](Canvas& c) { c.Line(3, 0, 3, 6, kPen); },
+       {{3, 0, 4, 2}}},
+      {"slanted line drawn again",
+       [](Canvas& c) { c.Line(0, 0, 8, 5, kPen); },
+       [](Canvas& c) { c.Line(0, 0, 8, 5, kPen); },
+       {}},
+      {"box drawn again",
+       [](Canvas& c) { c.Box(1, 1, 6, 4, kPen); },
+       [](Canvas& c) { c.Box(1, 1, 6, 4, kPen); },
+       {}},
+      {"circle and arc drawn again",
+       [](Canvas& c) {
+         c.Circle(4, 3, 2, kPen);
+         c.EllipseArc(4, 3, 3, 0, 3, 0.5f, kPen);
+       },
+       [](Canvas& c) {
+         c.Circle(4, 3, 2, kPen);
+         c.EllipseArc(4, 3, 3, 0, 3, 0.5f, kPen);
+       },
+       {}},
+      {"point of another colour",
+       [](Canvas& c) { c.Point(6, 5, kPen); },
+       [](Canvas& c) {
+         c.Point(6, 5, kPen);
+         c.Point(1, 1, kOther);
+       },
+       {{1, 1, 2, 2}}},
+      {"blit of what is there but one pixel",
+       [](Canvas& c) { c.FillBox(0, 0, 8, 6, kPen); },
+       [](Canvas& c) {
+         std::vector<Color> block(4 * 3, kPen);
+         block[6] = kOther;  // (2, 1) of the block
+         c.Blit(block.data(), 4, 3, 3, 2);
+       },
+       {{5, 3, 6, 4}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Canvas canvas(9, 7);
+    c.before(canvas);
+    canvas.TakeDirty();
+    c.draw(canvas);
+    EXPECT_EQ(Sorted(canvas.TakeDirty()), c.marked);
   }
 }
 

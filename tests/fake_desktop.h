@@ -22,8 +22,8 @@ namespace vortex {
 struct FakeNativeWindow : NativeWindow {
   // The list outlives the desktop's own members: the shared layer lets go of its
   // windows only after them.
-  explicit FakeNativeWindow(std::shared_ptr<std::vector<FakeNativeWindow*>> liveList)
-      : live(std::move(liveList)) {
+  FakeNativeWindow(std::shared_ptr<std::vector<FakeNativeWindow*>> liveList, const double& clock)
+      : live(std::move(liveList)), clock_(clock) {
     live->push_back(this);
   }
   ~FakeNativeWindow() override { std::erase(*live, this); }
@@ -40,9 +40,11 @@ struct FakeNativeWindow : NativeWindow {
     canvasWidth = canvas.Width();
     canvasHeight = canvas.Height();
     ++presents;
+    presentTimes.push_back(clock_);
     presentedRects = rects;
     presentedWhole = whole;
   }
+  void Flush() override { ++flushes; }
   void ReleasePixels() override { released = true; }
 
   DesktopRect bounds;
@@ -52,8 +54,12 @@ struct FakeNativeWindow : NativeWindow {
   int canvasWidth = 0, canvasHeight = 0;
   bool shown = false, focused = false, topmost = false, released = false;
   std::string title;
-  int presents = 0;
+  int presents = 0, flushes = 0;
+  std::vector<double> presentTimes;  // the desktop's clock at each present
   std::shared_ptr<std::vector<FakeNativeWindow*>> live;
+
+ private:
+  const double& clock_;
 };
 
 class FakeDesktop : public DesktopPlatform {
@@ -83,9 +89,12 @@ class FakeDesktop : public DesktopPlatform {
     OnPointer(x, y, 0, 0);
   }
   void DisplayChanged() { OnDisplayChanged(); }
+  void Expose(const NativeWindow& window) { OnExposed(window); }
 
   // Observation.
   double Seconds() const { return now_; }
+  // The times the platform slept or waited for input: its wake-ups.
+  int WakeUps() const { return wakeUps_; }
   int CursorCount() const { return cursor_; }
   const std::vector<FakeNativeWindow*>& Natives() const { return *natives_; }
   // What the other monitors show, in the order they were made.
@@ -110,7 +119,7 @@ class FakeDesktop : public DesktopPlatform {
   void OpenToolkit() override {}
   std::vector<DesktopRect> ReadMonitors() override { return monitors_; }
   std::unique_ptr<NativeWindow> CreateNativeWindow(const std::string& title) override {
-    auto window = std::make_unique<FakeNativeWindow>(natives_);
+    auto window = std::make_unique<FakeNativeWindow>(natives_, now_);
     window->title = title;
     return window;
   }
@@ -124,9 +133,15 @@ class FakeDesktop : public DesktopPlatform {
     }
     return count;
   }
-  void WaitForEvents(int milliseconds) override { now_ += milliseconds / 1000.0; }
+  void WaitForEvents(int milliseconds) override {
+    ++wakeUps_;
+    now_ += milliseconds / 1000.0;
+  }
   double Now() override { return now_; }
-  void SleepUntil(double seconds) override { now_ = std::max(now_, seconds); }
+  void SleepUntil(double seconds) override {
+    ++wakeUps_;
+    now_ = std::max(now_, seconds);
+  }
   bool PointerPosition(int& x, int& y) override {
     x = pointer_.first;
     y = pointer_.second;
@@ -142,7 +157,7 @@ class FakeDesktop : public DesktopPlatform {
   std::multimap<double, std::function<void(FakeDesktop&)>> events_;
   std::pair<int, int> pointer_{0, 0};
   double now_ = 1000;
-  int cursor_ = 0;
+  int cursor_ = 0, wakeUps_ = 0;
 };
 
 }  // namespace vortex

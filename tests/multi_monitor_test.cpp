@@ -122,6 +122,23 @@ TEST_F(MultiMonitorTest, EveryRainKeepsThePaceOfASingleMonitor) {
   EXPECT_NEAR(singleRate, 18, 3) << "the designed pace";
 }
 
+// A monitor's frame presents that monitor's window alone, and what the frames of one
+// wake-up presented goes to the display in one flush per window.
+TEST_F(MultiMonitorTest, EachMonitorPresentsAtItsOwnFramesAndFlushesOncePerWakeUp) {
+  FakeDesktop& desktop = Desktop({kPrimary, {1024, 0, 1280, 1024}});
+  ASSERT_TRUE(Run(desktop, 180));
+  const double seconds = desktop.Seconds() - 1000;
+  for (const DesktopRect& monitor : {kPrimary, DesktopRect{1024, 0, 1280, 1024}}) {
+    SCOPED_TRACE(monitor.x);
+    const FakeNativeWindow* window = desktop.ShownAt(monitor.x, monitor.y);
+    ASSERT_NE(window, nullptr);
+    EXPECT_GT(window->presents, 55 * seconds);
+    EXPECT_LT(window->presents, 61 * seconds + 2) << "presented at the other's frames too";
+    EXPECT_GT(window->flushes, 0);
+    EXPECT_LE(window->flushes, desktop.WakeUps() + 1);
+  }
+}
+
 TEST_F(MultiMonitorTest, InputOnAnotherMonitorEndsTheRunAndCrossingIsNoJump) {
   FakeDesktop& desktop = Desktop({kPrimary, {1024, 0, 1280, 1024}});
   desktop.SetPointer(1022, 300);

@@ -1,13 +1,15 @@
-// The toolkit-free half of presenting: which canvas pixels changed, what the shared
-// desktop layer hands a backend, which window rectangles show them, how they merge,
-// and the stretched copy itself.
+// The toolkit-free half of presenting: what the shared desktop layer hands a backend,
+// which window rectangles show the canvas rectangles, how they merge, and the
+// stretched copy itself.
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "core/process.h"
 #include "fake_desktop.h"
-#include "platform/changed_pixels.h"
 #include "platform/scaled_copy.h"
+#include "temp_folder.h"
+#include "windows/load_up.h"
 
 namespace vortex {
 namespace {
@@ -24,58 +26,11 @@ Canvas Numbered(int width, int height) {
   return canvas;
 }
 
-void SetPixel(Canvas& canvas, int x, int y, Color color) { canvas.Blit(&color, 1, 1, x, y); }
-
-struct Point {
-  int x, y;
-};
-
-TEST(ChangedPixelsTest, NarrowsDirtyRectanglesToRunsOfChangedRowsInsideTheCanvas) {
-  const struct {
-    const char* name;
-    std::vector<Point> whitened;
-    std::vector<PixelRect> dirty, found;
-  } cases[] = {
-      // Rows 3 and 4 unchanged: a second run.
-      {"two runs", {{2, 1}, {5, 2}, {4, 5}}, {{0, 0, 9, 7}}, {{2, 1, 6, 3}, {4, 5, 5, 6}}},
-      {"clipped, empty, unchanged",
-       {{0, 0}, {8, 6}},
-       {{-5, -5, 1, 1}, {3, 3, 4, 4}, {8, 6, 20, 20}, {4, 4, 2, 2}},
-       {{0, 0, 1, 1}, {8, 6, 9, 7}}},
-      {"outside every dirty rectangle", {{1, 1}}, {{3, 3, 5, 5}}, {}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Canvas canvas = Numbered(9, 7);
-    ChangedPixels changed;
-    changed.Reset(canvas);
-    for (const Point& p : c.whitened) SetPixel(canvas, p.x, p.y, 0xFFFFFF);
-    std::vector<PixelRect> found;
-    changed.Find(canvas, c.dirty, found);
-    EXPECT_EQ(found, c.found);
-  }
-}
-
-TEST(ChangedPixelsTest, WhatWasFoundIsTakenIntoTheCopy) {
-  Canvas canvas = Numbered(9, 7);
-  ChangedPixels changed;
-  changed.Reset(canvas);
-  SetPixel(canvas, 1, 1, canvas.Pixel(1, 1));  // drawn again as it was
-  SetPixel(canvas, 2, 1, 0xFFFFFF);
-  std::vector<PixelRect> found;
-  changed.Find(canvas, {{0, 0, 9, 7}}, found);
-  EXPECT_EQ(found, (std::vector<PixelRect>{{2, 1, 3, 2}}));
-  found.clear();
-  changed.Find(canvas, {{0, 0, 9, 7}}, found);
-  EXPECT_TRUE(found.empty());
-  EXPECT_TRUE(changed.Fits(canvas));
-  EXPECT_FALSE(changed.Fits(Canvas(7, 9)));
-}
-
 // The shared layer hands the backend only what differs from the screen: a box drawn
 // in the colours it had sends nothing, one pixel of another colour sends that pixel.
 TEST(DesktopPresentTest, TheBackendGetsOnlyThePixelsThatChanged) {
-  FakeDesktop desktop({{0, 0, 800, 600}}, "unused");
+  TempFolder folder;  // the screen's size reads the settings file (and may write it)
+  FakeDesktop desktop({{0, 0, 800, 600}}, folder.Path() / "VortexS.txt");
   auto window = desktop.CreateWindow({"", Rgb(0, 0, 0)}, nullptr);
   window->Move(0, 0, desktop.ScreenWidthTwips(), desktop.ScreenHeightTwips());
   window->Show();
@@ -98,6 +53,36 @@ TEST(DesktopPresentTest, TheBackendGetsOnlyThePixelsThatChanged) {
   ASSERT_EQ(native.presents, shown + 1);
   EXPECT_FALSE(native.presentedWhole);
   EXPECT_EQ(native.presentedRects, (std::vector<PixelRect>{{50, 40, 51, 41}}));
+
+  // An exposure sends all of it again, changed or not.
+  desktop.Expose(native);
+  present();
+  ASSERT_EQ(native.presents, shown + 2);
+  EXPECT_TRUE(native.presentedWhole);
+}
+
+// The loader's frame delay is a busy wait on the Timer: the desktop sleeps through it
+// until the Timer reaches the end of the delay, and the frames keep their length.
+TEST(DesktopPresentTest, TheLoaderSleepsUntilItsNextFrame) {
+  TempFolder folder;
+  FakeDesktop desktop({{0, 0, 800, 600}}, folder.Path() / "VortexS.txt");
+  Process process(desktop);
+  LoaderArt art;
+  for (int i = 0; i < 5; ++i)
+    art.frames[i] = {222, 62, std::vector<Color>(222 * 62, Rgb(10 * i + 1, 255, 255))};
+  LoadUp loader(process, art);
+  const double start = desktop.Seconds();
+  loader.Form_Load(0);
+  const FakeNativeWindow* window = desktop.Natives().front();
+  // The first present shows the window, then one per loading frame (75).
+  ASSERT_EQ(window->presentTimes.size(), 76u);
+  for (std::size_t i = 2; i < window->presentTimes.size(); ++i) {
+    const double length = window->presentTimes[i] - window->presentTimes[i - 1];
+    EXPECT_GE(length, 0.06 - 1e-6) << "frame " << i;
+    EXPECT_LE(length, 0.06 + 0.002) << "frame " << i;
+  }
+  const double seconds = desktop.Seconds() - start;
+  EXPECT_LE(desktop.WakeUps(), 2 * 75 + 5) << "in " << seconds << " s";
 }
 
 struct ScalerCase {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <numbers>
 #include <optional>
 
@@ -22,8 +23,9 @@ constexpr double kMaxRadius = 1 << 18;
 // so that the exact integer walk never overflows. Only absurd inputs get there.
 constexpr double kFarCoordinate = 1 << 29;
 
-// Past this many separate rectangles the dirty list collapses to their bounding box:
-// presenting a little more beats tracking many small pieces.
+// Past this many separate rectangles the two whose union adds the fewest pixels are
+// joined: presenting a little more beats tracking many small pieces, but a bounding
+// box of them all could be most of the screen.
 constexpr std::size_t kMaxDirtyRects = 32;
 
 // The pixel a coordinate names, halves rounding up. Computed in double so that a float
@@ -53,7 +55,7 @@ std::optional<BoxEdges> SnappedBox(float x1, float y1, float x2, float y2, int w
                   ClampToEdge(std::max(ax, bx), width), ClampToEdge(std::max(ay, by), height)};
 }
 
-// The bounding box of the pixels one operation set.
+// The bounding box of the pixels one operation changed.
 struct Bounds {
   int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
 
@@ -62,6 +64,14 @@ struct Bounds {
     right = std::max(right, x);
     top = std::min(top, y);
     bottom = std::max(bottom, y);
+  }
+  // Written so that it compiles to conditional moves: whether a pixel changes is as
+  // good as random, and a mispredicted branch per pixel would cost more than the pixel.
+  void AddIf(bool yes, int x, int y) {
+    left = std::min(left, yes ? x : INT_MAX);
+    right = std::max(right, yes ? x : INT_MIN);
+    top = std::min(top, yes ? y : INT_MAX);
+    bottom = std::max(bottom, yes ? y : INT_MIN);
   }
   void Include(const Bounds& other) {
     left = std::min(left, other.left);
@@ -75,13 +85,15 @@ struct Bounds {
   }
 };
 
-// The pixels and pen of one drawing operation, and what it set.
+// The pixels and pen of one drawing operation, and the pixels it changed: a pixel
+// written in the colour it has already is no change, so what the rain draws again as
+// it was never reaches the screen.
 struct Surface {
   Color* pixels;
   int width;
   int height;
   Color color;
-  Bounds drawn;
+  Bounds changed;
 
   bool Contains(std::int64_t x, std::int64_t y) const {
     return x >= 0 && x < width && y >= 0 && y < height;
@@ -89,8 +101,10 @@ struct Surface {
   // Per-pixel loops pass bounds of their own: kept in registers, they are not reloaded
   // after every pixel store as a member that the stores might alias would be.
   void Put(int x, int y, Bounds& bounds) {
-    pixels[static_cast<std::size_t>(y) * width + x] = color;
-    bounds.Add(x, y);
+    Color& pixel = pixels[static_cast<std::size_t>(y) * width + x];
+    const bool changes = pixel != color;
+    pixel = color;
+    bounds.AddIf(changes, x, y);
   }
   // Both ends included, in either order; clips.
   void Row(std::int64_t y, std::int64_t x1, std::int64_t x2) {
@@ -98,20 +112,44 @@ struct Surface {
     const std::int64_t left = std::max<std::int64_t>(std::min(x1, x2), 0);
     const std::int64_t right = std::min<std::int64_t>(std::max(x1, x2), width - 1);
     if (left > right) return;
-    Color* row = pixels + static_cast<std::size_t>(y) * width;
-    std::fill(row + left, row + right + 1, color);
-    drawn.Add(static_cast<int>(left), static_cast<int>(y));
-    drawn.Add(static_cast<int>(right), static_cast<int>(y));
+    FillRow(pixels + static_cast<std::size_t>(y) * width, static_cast<int>(left),
+            static_cast<int>(right), static_cast<int>(y), color, changed);
   }
   void Column(std::int64_t x, std::int64_t y1, std::int64_t y2) {
     if (x < 0 || x >= width) return;
     const std::int64_t top = std::max<std::int64_t>(std::min(y1, y2), 0);
     const std::int64_t bottom = std::min<std::int64_t>(std::max(y1, y2), height - 1);
     if (top > bottom) return;
+    Bounds bounds;
     Color* p = pixels + static_cast<std::size_t>(top) * width + x;
-    for (std::int64_t y = top; y <= bottom; ++y, p += width) *p = color;
-    drawn.Add(static_cast<int>(x), static_cast<int>(top));
-    drawn.Add(static_cast<int>(x), static_cast<int>(bottom));
+    for (std::int64_t y = top; y <= bottom; ++y, p += width) {
+      const bool changes = *p != color;
+      *p = color;
+      bounds.AddIf(changes, static_cast<int>(x), static_cast<int>(y));
+    }
+    changed.Include(bounds);
+  }
+
+  // Sets row[left..right] to `color`, adding to `bounds` the pixels that were another
+  // colour. Most rows a glyph's blanking covers hold nothing: one pass without
+  // branches, two pixels at a time, tells, and such a row is not even written.
+  static void FillRow(Color* row, int left, int right, int y, Color color, Bounds& bounds) {
+    const std::uint64_t pair = (std::uint64_t{color} << 32) | color;
+    std::uint64_t differs = 0;
+    int x = left;
+    for (; x < right; x += 2) {
+      std::uint64_t two;
+      std::memcpy(&two, row + x, sizeof two);
+      differs |= two ^ pair;
+    }
+    if (x == right) differs |= row[x] ^ color;
+    if (differs == 0) return;
+    int first = left, last = right;
+    while (row[first] == color) ++first;
+    while (row[last] == color) --last;
+    std::fill(row + first, row + last + 1, color);
+    bounds.Add(first, y);
+    bounds.Add(last, y);
   }
 };
 
@@ -190,22 +228,22 @@ void DrawLine(Surface& s, double x1, double y1, double x2, double y2) {
   auto bx = static_cast<std::int64_t>(x2), by = static_cast<std::int64_t>(y2);
   const std::int64_t dx = std::abs(bx - ax), dy = std::abs(by - ay);
   if (dx == 0 && dy == 0) {  // a far line cut down to one pixel
-    if (s.Contains(ax, ay)) s.Put(static_cast<int>(ax), static_cast<int>(ay), s.drawn);
+    if (s.Contains(ax, ay)) s.Put(static_cast<int>(ax), static_cast<int>(ay), s.changed);
     return;
   }
-  Bounds drawn;
+  Bounds changed;
   // Walking from the end with the smaller major coordinate makes a line and its reverse
   // the same pixels.
   if (dx >= dy) {
     if (ax > bx) std::swap(ax, bx), std::swap(ay, by);
     WalkLine(ax, ay, dx, dy, by > ay ? 1 : -1, s.width, s.height,
-             [&](int x, int y) { s.Put(x, y, drawn); });
+             [&](int x, int y) { s.Put(x, y, changed); });
   } else {
     if (ay > by) std::swap(ax, bx), std::swap(ay, by);
     WalkLine(ay, ax, dy, dx, bx > ax ? 1 : -1, s.height, s.width,
-             [&](int y, int x) { s.Put(x, y, drawn); });
+             [&](int y, int x) { s.Put(x, y, changed); });
   }
-  s.drawn.Include(drawn);
+  s.changed.Include(changed);
 }
 
 double NormalizedAngle(double angle) {
@@ -265,13 +303,13 @@ double RoundedRadius(double radius) { return std::floor(std::fabs(radius) + 0.5)
 // Midpoint circle, eight octants from one. `keep` sees each pixel's offset with y up.
 template <bool kClip, class Keep>
 void CircleOutline(Surface& s, int cx, int cy, int r, const Keep& keep) {
-  Bounds drawn;
+  Bounds changed;
   const auto put = [&](int dx, int dy) {
     const int x = cx + dx, y = cy + dy;
     if constexpr (kClip) {
       if (!s.Contains(x, y)) return;
     }
-    if (keep(dx, -dy)) s.Put(x, y, drawn);
+    if (keep(dx, -dy)) s.Put(x, y, changed);
   };
   int x = 0, y = r, d = 1 - r;
   while (x <= y) {
@@ -285,7 +323,7 @@ void CircleOutline(Surface& s, int cx, int cy, int r, const Keep& keep) {
       d += 2 * (x - y) + 1;
     }
   }
-  s.drawn.Include(drawn);
+  s.changed.Include(changed);
 }
 
 template <class Keep>
@@ -304,12 +342,12 @@ void DrawCircle(Surface& s, const CurvePlace& p, const Keep& keep) {
 template <bool kClip, class Keep>
 void EllipseOutline(Surface& s, int cx, int cy, std::int64_t a, std::int64_t b,
                     const Keep& keep) {
-  Bounds drawn;
+  Bounds changed;
   const auto put = [&](std::int64_t x, std::int64_t y, double kx, double ky) {
     if constexpr (kClip) {
       if (!s.Contains(x, y)) return;
     }
-    if (keep(kx, ky)) s.Put(static_cast<int>(x), static_cast<int>(y), drawn);
+    if (keep(kx, ky)) s.Put(static_cast<int>(x), static_cast<int>(y), changed);
   };
   const auto put4 = [&](std::int64_t x, std::int64_t y) {
     const auto kx = static_cast<double>(x * b), ky = static_cast<double>(y * a);
@@ -345,7 +383,7 @@ void EllipseOutline(Surface& s, int cx, int cy, std::int64_t a, std::int64_t b,
       }
     }
   }
-  s.drawn.Include(drawn);
+  s.changed.Include(changed);
 }
 
 // An ellipse with one radius 0 is a run of pixels. Each pixel stands for the two
@@ -354,21 +392,21 @@ void EllipseOutline(Surface& s, int cx, int cy, std::int64_t a, std::int64_t b,
 // same run as one of the lower half, as the limit of ever flatter ellipses would.
 template <class Keep>
 void FlatOutline(Surface& s, const CurvePlace& p, const Keep& keep) {
-  Bounds drawn;
+  Bounds changed;
   if (p.ry == 0) {
     const int first = std::max(p.cx - p.rx, 0), last = std::min(p.cx + p.rx, s.width - 1);
     for (int x = first; x <= last; ++x) {
       const double dx = x - p.cx, h = std::sqrt(static_cast<double>(p.rx) * p.rx - dx * dx);
-      if (keep(dx, h) || keep(dx, -h)) s.Put(x, p.cy, drawn);
+      if (keep(dx, h) || keep(dx, -h)) s.Put(x, p.cy, changed);
     }
   } else {
     const int first = std::max(p.cy - p.ry, 0), last = std::min(p.cy + p.ry, s.height - 1);
     for (int y = first; y <= last; ++y) {
       const double up = p.cy - y, h = std::sqrt(static_cast<double>(p.ry) * p.ry - up * up);
-      if (keep(h, up) || keep(-h, up)) s.Put(p.cx, y, drawn);
+      if (keep(h, up) || keep(-h, up)) s.Put(p.cx, y, changed);
     }
   }
-  s.drawn.Include(drawn);
+  s.changed.Include(changed);
 }
 
 template <class Keep>
@@ -381,6 +419,8 @@ void DrawEllipse(Surface& s, const CurvePlace& p, const Keep& keep) {
     EllipseOutline<true>(s, p.cx, p.cy, p.rx, p.ry, keep);
   }
 }
+
+long long AreaOf(const PixelRect& r) { return static_cast<long long>(r.Width()) * r.Height(); }
 
 bool Touch(const PixelRect& a, const PixelRect& b) {
   return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
@@ -411,19 +451,28 @@ void Canvas::Blit(const Color* source, int width, int height, int left, int top)
   const std::int64_t y1 = std::max<std::int64_t>(top, 0);
   const std::int64_t y2 = std::min<std::int64_t>(std::int64_t{top} + height, height_);
   if (x1 >= x2 || y1 >= y2) return;
+  Bounds changed;
   for (std::int64_t y = y1; y < y2; ++y) {
     const Color* from = source + static_cast<std::size_t>(y - top) * width + (x1 - left);
-    std::copy(from, from + (x2 - x1), pixels_.begin() + static_cast<std::ptrdiff_t>(y * width_ + x1));
+    Color* to = pixels_.data() + static_cast<std::size_t>(y * width_ + x1);
+    const auto count = static_cast<int>(x2 - x1);
+    int first = 0;
+    while (first < count && to[first] == from[first]) ++first;
+    if (first == count) continue;
+    int last = count - 1;
+    while (to[last] == from[last]) --last;
+    std::copy(from + first, from + last + 1, to + first);
+    changed.Add(static_cast<int>(x1) + first, static_cast<int>(y));
+    changed.Add(static_cast<int>(x1) + last, static_cast<int>(y));
   }
-  MarkDirty({static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2),
-             static_cast<int>(y2)});
+  MarkDirty(changed.Rect());
 }
 
 void Canvas::Line(float x1, float y1, float x2, float y2, Color color) {
   Surface s{pixels_.data(), width_, height_, color, {}};
   const double ax = Snap(x1), ay = Snap(y1), bx = Snap(x2), by = Snap(y2);
   if (AllFinite(ax, ay, bx, by)) DrawLine(s, ax, ay, bx, by);
-  MarkDirty(s.drawn.Rect());
+  MarkDirty(s.changed.Rect());
   Touched();
 }
 
@@ -438,7 +487,7 @@ void Canvas::Box(float x1, float y1, float x2, float y2, Color color) {
       if (right != left) s.Column(right, top + 1, bottom - 1);
     }
   }
-  MarkDirty(s.drawn.Rect());
+  MarkDirty(s.changed.Rect());
   Touched();
 }
 
@@ -448,14 +497,12 @@ void Canvas::FillBox(float x1, float y1, float x2, float y2, Color color) {
     const int left = std::max(box->left, 0), right = std::min(box->right, width_ - 1);
     const int top = std::max(box->top, 0), bottom = std::min(box->bottom, height_ - 1);
     if (left <= right && top <= bottom) {
-      for (int y = top; y <= bottom; ++y) {
-        Color* row = pixels_.data() + static_cast<std::size_t>(y) * width_;
-        std::fill(row + left, row + right + 1, color);
-      }
-      s.drawn = {left, top, right, bottom};
+      for (int y = top; y <= bottom; ++y)
+        Surface::FillRow(pixels_.data() + static_cast<std::size_t>(y) * width_, left, right, y,
+                         color, s.changed);
     }
   }
-  MarkDirty(s.drawn.Rect());
+  MarkDirty(s.changed.Rect());
   Touched();
 }
 
@@ -466,7 +513,7 @@ void Canvas::Circle(float cx, float cy, float radius, Color color) {
   if (PlaceCurve(Snap(cx), Snap(cy), r, r, width_, height_, place)) {
     DrawCircle(s, place, KeepAll{});
   }
-  MarkDirty(s.drawn.Rect());
+  MarkDirty(s.changed.Rect());
   Touched();
 }
 
@@ -483,7 +530,7 @@ void Canvas::Arc(float cx, float cy, float radius, float start, float end, Color
       DrawCircle(s, place, ArcWindow(e.startX, e.startY, e.endX, e.endY, e.wide, e.single));
     }
   }
-  MarkDirty(s.drawn.Rect());
+  MarkDirty(s.changed.Rect());
   Touched();
 }
 
@@ -501,7 +548,7 @@ void Canvas::EllipseArc(float cx, float cy, float radius, float start, float end
       DrawEllipse(s, place, ArcWindow(e.startX, e.startY, e.endX, e.endY, e.wide, e.single));
     }
   }
-  MarkDirty(s.drawn.Rect());
+  MarkDirty(s.changed.Rect());
   Touched();
 }
 
@@ -509,9 +556,9 @@ void Canvas::Point(float x, float y, Color color) {
   Surface s{pixels_.data(), width_, height_, color, {}};
   const double px = Snap(x), py = Snap(y);
   if (px >= 0 && px < width_ && py >= 0 && py < height_) {
-    s.Put(static_cast<int>(px), static_cast<int>(py), s.drawn);
+    s.Put(static_cast<int>(px), static_cast<int>(py), s.changed);
   }
-  MarkDirty(s.drawn.Rect());
+  MarkDirty(s.changed.Rect());
   Touched();
 }
 
@@ -537,11 +584,24 @@ void Canvas::MarkDirty(PixelRect rect) {
     }
   }
   dirty_.push_back(rect);
-  if (dirty_.size() > kMaxDirtyRects) {
-    PixelRect all = dirty_.front();
-    for (const PixelRect& r : dirty_) all = Union(all, r);
-    dirty_.assign(1, all);
+  if (dirty_.size() > kMaxDirtyRects) JoinCheapestPair();
+}
+
+void Canvas::JoinCheapestPair() {
+  std::size_t first = 0, second = 1;
+  long long cheapest = LLONG_MAX;
+  for (std::size_t i = 0; i < dirty_.size(); ++i)
+    for (std::size_t j = i + 1; j < dirty_.size(); ++j) {
+      const long long added =
+          AreaOf(Union(dirty_[i], dirty_[j])) - AreaOf(dirty_[i]) - AreaOf(dirty_[j]);
+      if (added < cheapest) cheapest = added, first = i, second = j;
+    }
+  const PixelRect joined = Union(dirty_[first], dirty_[second]);
+  for (const std::size_t gone : {second, first}) {
+    dirty_[gone] = dirty_.back();
+    dirty_.pop_back();
   }
+  MarkDirty(joined);  // which also joins what the grown rectangle now touches
 }
 
 const Canvas::ArcEnds& Canvas::EndsOf(float start, float end) {

@@ -7,8 +7,10 @@
 // - One-pixel solid pen that replaces what it covers. Lines include both end points;
 //   rectangles include both corners (all four edges); circles and arcs are unfilled.
 // - Every operation clips to the canvas: nothing is ever written outside it.
-// - Each operation records the rectangle it may have changed (see TakeDirty) and
-//   tells the observer, if any, that one drawing operation ran.
+// - Each operation records the bounding rectangle of the pixels it changed (see
+//   TakeDirty): a pixel written in the colour it had is no change, so the list tells
+//   a presenter what differs from the canvas it last took the list of. It then tells
+//   the observer, if any, that one drawing operation ran.
 #pragma once
 
 #include <cstddef>
@@ -48,7 +50,8 @@ class Canvas {
   Color Pixel(int x, int y) const { return pixels_[static_cast<std::size_t>(y) * width_ + x]; }
   const std::vector<Color>& Pixels() const { return pixels_; }
 
-  // Fills the whole canvas without counting as a drawing operation (window background).
+  // Fills the whole canvas without counting as a drawing operation (window background);
+  // marks all of it.
   void Clear(Color color);
   // Copies a width * height block of pixels with its top-left corner at (left, top),
   // clipped; used for picture boxes. Not a drawing operation of the painter.
@@ -88,6 +91,7 @@ class Canvas {
   };
 
   void MarkDirty(PixelRect rect);
+  void JoinCheapestPair();
   void Touched();
   const ArcEnds& EndsOf(float start, float end);
 

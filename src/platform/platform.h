@@ -130,6 +130,11 @@ class Platform {
 
   // Lets pending window events run: input goes to the handlers, windows repaint.
   virtual void DoEvents() = 0;
+  // The caller is about to poll Timer() until it reads `value` or more, calling
+  // DoEvents meanwhile (`value` may lie past midnight, 86400). Only a hint: the
+  // platform may sleep in those yields until then or until input; the caller's own
+  // reading of the Timer still decides when the wait ends.
+  virtual void AwaitTimer(double /*value*/) {}
 
   // Ends the process at once with `status`; no handler runs afterwards. A backend
   // that came back from ending would be broken, so that aborts.

@@ -95,19 +95,34 @@ void LoadUp::Form_Load(std::optional<long> rainSteps) {
 
 // Only the loading frames change: the one that goes is blanked and what its place
 // holds drawn again, so a frame presents a few thousand pixels, not the screen, and
-// the loader keeps its pace on any screen size.
+// the loader keeps its pace on any screen size. A frame that goes where the next one
+// covers it whole is not blanked first: drawn straight over, only the pixels in which
+// the two frames differ change.
 void LoadUp::ShowOnly(int frame) {
   Canvas& canvas = window_->Surface();
-  std::vector<PixelRect> blanked;
   std::array<bool, 6> appeared{};
+  for (int i = 0; i < 5; ++i) {
+    const PictureBox& box = pictures_[i + 1];
+    appeared[i + 1] = i == frame && !box.visible;
+  }
+  auto covered = [&](const PixelRect& area) {
+    for (size_t i = 0; i < pictures_.size(); ++i) {
+      if (!appeared[i]) continue;
+      const PixelRect cover = PictureArea(pictures_[i]);
+      if (cover.left <= area.left && cover.top <= area.top && cover.right >= area.right &&
+          cover.bottom >= area.bottom)
+        return true;
+    }
+    return false;
+  };
+  std::vector<PixelRect> blanked;
   for (int i = 0; i < 5; ++i) {
     PictureBox& box = pictures_[i + 1];
     const bool show = i == frame;
     if (box.visible && !show) {
       blanked.push_back(PictureArea(box));
-      BlankArea(canvas, blanked.back());
+      if (!covered(blanked.back())) BlankArea(canvas, blanked.back());
     }
-    appeared[i + 1] = show && !box.visible;
     box.visible = show;
   }
   auto touched = [&](const PictureBox& box) {
@@ -125,6 +140,7 @@ void LoadUp::ShowOnly(int frame) {
 void LoadUp::Wait(double seconds) {
   Platform& platform = process_.platform;
   const double start = platform.Timer();
+  platform.AwaitTimer(start + seconds);
   for (;;) {
     double now = platform.Timer();
     if (now < start) now += kSecondsPerDay;

@@ -105,12 +105,7 @@ pixel_at() {
     sed -n '2s/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p'
 }
 
-# Brightest value (0-255) of one channel (R, G or B) in a region of a screenshot:
-#   channel_max file channel x y width height
-channel_max() {
-  convert "$1" -crop "$5x$6+$3+$4" +repage -channel "$2" -separate \
-    -format '%[fx:int(255*maxima+0.5)]' info:
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../tools/pictures.sh"
 
 # Green rain in both pictures of a two-monitor screen; FIRST and SECOND are
 # "x y width height" of the two fitted pictures.

@@ -1,6 +1,7 @@
 #include "platform/desktop/desktop_platform.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,7 +10,6 @@
 
 #include "core/random_numbers.h"
 #include "core/variant.h"
-#include "platform/changed_pixels.h"
 #include "platform/display_mode.h"
 #include "platform/pace.h"
 #include "settings/settings_file.h"
@@ -18,8 +18,13 @@ namespace vortex {
 namespace {
 
 // An event yield with nothing drawn since the last one is a busy wait (the loader's
-// frame delay): waiting this long for input keeps it from spinning a core.
+// frame delay). Told what Timer value it waits for, the yield sleeps until then or
+// until input; else waiting this long for input keeps it from spinning a core.
 constexpr int kIdleWaitMilliseconds = 3;
+// A Timer value awaited is never slept towards longer than this at once: should the
+// clock be set back, the wait still wakes to look.
+constexpr double kLongestTimerSleep = 0.25;
+constexpr double kSecondsPerDay = 86400;
 
 }  // namespace
 
@@ -45,6 +50,7 @@ struct DesktopState {
   bool displayChanged = false;
   bool drewSinceYield = false;
   double lastFrame = -1;  // real time of the last display frame
+  std::optional<double> awaitedTimer;          // the Timer value a busy wait polls for
   std::optional<std::pair<int, int>> pointer;  // the last real pointer position
   // VORTEX_STATS: yields that followed drawing (the rain yields twice a step).
   bool stats = false;
@@ -121,7 +127,6 @@ class DesktopWindow final : public Window, private DrawObserver {
     if (Adopted()) return;
     native_->ReleasePixels();
     shown_ = false;
-    onScreen_ = {};
     canvas_ = Canvas(0, 0, background_);
     canvas_.SetObserver(this);
     if (state_.active == this) state_.active = nullptr;
@@ -167,23 +172,24 @@ class DesktopWindow final : public Window, private DrawObserver {
   }
 
   // Puts what changed since the last time on screen; all of it after a move, a show
-  // or an exposure. Most of what the canvas reports as drawn was drawn again in the
-  // colours it had: only the pixels that differ from the copy on screen are sent.
+  // or an exposure. The canvas marks only the pixels its drawing really changed, so
+  // what the rain draws again in the colours it had is never sent.
   void Present() {
     if (!shown_) return;
     const std::vector<PixelRect>& dirty = canvas_.Dirty();
     if (!repaint_ && dirty.empty()) return;
-    if (repaint_ || !onScreen_.Fits(canvas_)) {
-      onScreen_.Reset(canvas_);
-      native_->Present(canvas_, place_, {}, true, background_);
-    } else {
-      changed_.clear();
-      onScreen_.Find(canvas_, dirty, changed_);
-      if (!changed_.empty()) native_->Present(canvas_, place_, changed_, false, background_);
-    }
+    native_->Present(canvas_, place_, dirty, repaint_, background_);
     canvas_.ClearDirty();
     repaint_ = false;
   }
+
+  void Flush() {
+    if (shown_) native_->Flush();
+  }
+  // Whether its presents wait for a frame of its own: a window that draws gets them
+  // from its virtual clock; one that does not (pictures only) or that must be
+  // repainted whole goes with any window's frame.
+  bool WaitsForOwnFrame() const { return pacer_.Started() && !repaint_; }
 
   void Invalidate() { repaint_ = true; }
   const NativeWindow* Native() const { return native_.get(); }
@@ -219,8 +225,6 @@ class DesktopWindow final : public Window, private DrawObserver {
   std::string title_;
   Color background_;
   Canvas canvas_;
-  ChangedPixels onScreen_;         // the canvas as last presented
-  std::vector<PixelRect> changed_;  // kept for its capacity
   int monitor_;
   int hostWidth_ = 1, hostHeight_ = 1;
   bool shown_ = false, repaint_ = true, cover_ = false, driven_ = false;
@@ -345,15 +349,23 @@ void DesktopPlatform::PresentAll() {
   for (DesktopWindow* window : state_->windows) window->Present();
 }
 
-// A display frame of `window` is due: the screen catches up with the canvases, input
-// runs (a huge Speed must not lock the user out), the other monitors' rains catch up
-// with real time, and the forms' window sleeps until real time reaches its clock.
+void DesktopPlatform::FlushAll() {
+  for (DesktopWindow* window : state_->windows) window->Flush();
+}
+
+// A display frame of `window` is due: its screen catches up with its canvas (another
+// monitor's window presents at frames of its own), input runs (a huge Speed must not
+// lock the user out), the other monitors' rains catch up with real time, everything
+// presented goes to the display in one go, and the forms' window sleeps until real
+// time reaches its clock.
 void DesktopPlatform::FrameDue(DesktopWindow& window) {
-  PresentAll();
+  for (DesktopWindow* other : state_->windows)
+    if (other == &window || !other->WaitsForOwnFrame()) other->Present();
   PollEvents();
   if (window.Driven()) return;
   ApplyDisplayChange();
   StepOtherMonitors();
+  FlushAll();
   const double now = Now();
   if (const double wake = window.Pacer().WakeTime(now); wake > now) SleepUntil(wake);
   state_->lastFrame = Now();
@@ -397,13 +409,31 @@ void DesktopPlatform::DoEvents() {
   const bool framesCome = state.drewSinceYield && Now() - state.lastFrame < kFrameSeconds;
   if (!framesCome) {
     PresentAll();
+    if (!state.stepping) FlushAll();
     if (PollEvents() == 0 && !state.drewSinceYield && !state.stepping)
-      WaitForEvents(kIdleWaitMilliseconds);
+      WaitForEvents(IdleWaitMilliseconds());
   }
   if (state.stepping) return;
   StepOtherMonitors();
   CountYield();
   state.drewSinceYield = false;
+}
+
+void DesktopPlatform::AwaitTimer(double value) { state_->awaitedTimer = value; }
+
+// How long a busy wait's yield may wait for input: until the Timer value awaited, at
+// least a millisecond while it is ahead (the Timer, single precision, can lag behind
+// real time by a few), nothing once it is reached.
+int DesktopPlatform::IdleWaitMilliseconds() {
+  DesktopState& state = *state_;
+  if (!state.awaitedTimer) return kIdleWaitMilliseconds;
+  double left = *state.awaitedTimer - Timer();
+  if (left > kSecondsPerDay / 2) left -= kSecondsPerDay;  // the Timer passed midnight
+  if (left <= 0) {
+    state.awaitedTimer.reset();
+    return 0;
+  }
+  return static_cast<int>(std::ceil(std::min(left, kLongestTimerSleep) * 1000));
 }
 
 void DesktopPlatform::CountYield() {

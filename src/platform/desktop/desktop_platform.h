@@ -8,10 +8,13 @@
 //   display mode of the settings' ResolutionFactor, scaled to fit each monitor,
 //   centred, margins black). Hosted mode never needs it, so never reads the file.
 // - Pace: every canvas operation costs kSecondsPerDrawOperation of its window's
-//   virtual clock; each 1/60 s of it the dirty rectangles of every window go to the
-//   screen and pending input runs; the forms' window then sleeps until real time
-//   catches up. Another monitor's rain is stepped whenever its own virtual clock is
-//   behind real time, so no rain slows another.
+//   virtual clock; each 1/60 s of it the window's changed pixels go to the screen
+//   (each monitor's window at its own frames) and pending input runs; the forms'
+//   window then flushes what was presented and sleeps until real time catches up.
+//   Another monitor's rain is stepped whenever its own virtual clock is behind real
+//   time, so no rain slows another.
+// - A busy wait on the Timer (the loader's frame delay) sleeps in its yields until
+//   the Timer value it awaits or until input.
 // - Input from any window goes to the form shown last. Pointer positions are desktop
 //   pixels, one coordinate system for every monitor, passed on relative to that
 //   form's window and unscaled, and only when the pointer really moved: a window
@@ -46,6 +49,7 @@ class DesktopPlatform : public Platform {
   double Rnd() override;
   void Randomize(double seed) override;
   void DoEvents() override;
+  void AwaitTimer(double value) override;
 
   // The monitors as last read, primary first (empty before the toolkit opened).
   const std::vector<DesktopRect>& Monitors() const;
@@ -92,6 +96,8 @@ class DesktopPlatform : public Platform {
   void EnsureScreen();
   void FrameDue(DesktopWindow& window);
   void PresentAll();
+  void FlushAll();
+  int IdleWaitMilliseconds();
   void StepOtherMonitors();
   void ApplyDisplayChange();
   void RebuildOtherMonitors();

@@ -32,6 +32,10 @@ class NativeWindow {
   // in `background`.
   virtual void Present(const Canvas& canvas, const WindowPlacement& place,
                        const std::vector<PixelRect>& rects, bool whole, Color background) = 0;
+  // Sends what the presents since the last call left queued: the shared layer calls it
+  // once per wake-up, so several presents cost one trip to the display. A toolkit that
+  // sends at once has nothing to do.
+  virtual void Flush() {}
   // Frees what presenting keeps (surfaces, shared memory); the next Present may
   // allocate again.
   virtual void ReleasePixels() = 0;

@@ -99,6 +99,17 @@ float PosixPlatform::Timer() {
 std::filesystem::path PosixPlatform::SettingsFile() const { return DefaultSettingsFile(); }
 
 void PosixPlatform::ShowSetupForm(SetupForm& form) {
+  // The dialog's toolkit speaks X11 only; on a Wayland session Xwayland gives it that.
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') {
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    std::fputs(wayland != nullptr && *wayland != '\0'
+                   ? "vortex: the settings dialog needs Xwayland: this Wayland session has no "
+                     "X display\n"
+                   : "vortex: the settings dialog needs an X display, and DISPLAY is not set\n",
+               stderr);
+    EndProcessNow(1);
+  }
   std::string error;
   if (!RunLoadedSetupDialog(form, EmbeddedDialogBackground(), error)) {
     std::fprintf(stderr, "vortex: the settings dialog cannot be opened: %s\n", error.c_str());

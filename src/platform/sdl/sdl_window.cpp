@@ -65,6 +65,10 @@ void SdlWindow::Present(const Canvas& canvas, const WindowPlacement& place,
   presenter_->Present(canvas, rects, whole, background);
 }
 
+void SdlWindow::Flush() {
+  if (presenter_) presenter_->Flush();
+}
+
 void SdlWindow::ReleasePixels() {
   if (!presenter_) return;
   list_.retired += presenter_->Counters();

@@ -36,6 +36,7 @@ class SdlWindow final : public NativeWindow {
   void SetTitle(const std::string& title) override;
   void Present(const Canvas& canvas, const WindowPlacement& place,
                const std::vector<PixelRect>& rects, bool whole, Color background) override;
+  void Flush() override;
   void ReleasePixels() override;
 
   // Where a pointer position that SDL reports in this window lies on the desktop.

@@ -89,6 +89,7 @@ struct X11Presenter::Impl {
   void Place(const WindowPlacement& place, int windowWidth, int windowHeight);
   void Present(const Canvas& canvas, const std::vector<PixelRect>& canvasRects, bool whole,
                Color background);
+  void Flush();
   void Finish();
 
   void UseBuffer(std::size_t bytes);
@@ -130,6 +131,7 @@ struct X11Presenter::Impl {
   std::array<InFlight, kMaxInFlight> inFlight_{};
   std::size_t oldest_ = 0, inFlightCount_ = 0;
   int putsSinceSignal_ = 0, presentsSinceRead_ = 0;
+  bool unflushed_ = false;  // requests queued since the last flush
 
   std::vector<PixelRect> rects_;
   std::vector<Color> row_;  // one row before converting to another visual
@@ -286,7 +288,13 @@ void X11Presenter::Impl::Present(const Canvas& canvas, const std::vector<PixelRe
   if (!rects_.empty()) ++counters_.presents;
   MergeRects(rects_, kMergeSlackPixels);
   for (const PixelRect& rect : rects_) Put(canvas, rect);
-  if (whole || !rects_.empty()) XFlush(display_);
+  unflushed_ = unflushed_ || whole || !rects_.empty();
+}
+
+void X11Presenter::Impl::Flush() {
+  if (!unflushed_ || display_ == nullptr) return;
+  XFlush(display_);
+  unflushed_ = false;
 }
 
 void X11Presenter::Impl::FillMargins(Color background) {
@@ -441,6 +449,8 @@ void X11Presenter::Present(const Canvas& canvas, const std::vector<PixelRect>& c
                            bool whole, Color background) {
   impl_->Present(canvas, canvasRects, whole, background);
 }
+
+void X11Presenter::Flush() { impl_->Flush(); }
 
 void X11Presenter::Finish() { impl_->Finish(); }
 

@@ -1,6 +1,6 @@
 // Puts a canvas on an X window, scaled as a WindowPlacement says, sending only the
-// window pixels that show the canvas rectangles it is given (the caller narrows them to
-// the pixels that changed, see ChangedPixels).
+// window pixels that show the canvas rectangles it is given (the canvas marks the
+// pixels its drawing changed, see Canvas::Dirty).
 //
 // - Its own connection to the display (XOpenDisplay(nullptr)): the shared-memory
 //   completion events and the errors it waits for are its own.
@@ -47,10 +47,13 @@ class X11Presenter {
 
   // The window's size and where the canvas picture lies in it.
   void Place(const WindowPlacement& place, int windowWidth, int windowHeight);
-  // Sends the window pixels of `canvasRects`, or with `whole` all of the picture and
-  // the margins in `background`. Returns at once: the server draws them later.
+  // Queues the window pixels of `canvasRects`, or with `whole` all of the picture and
+  // the margins in `background`. Returns at once: they go to the server at the next
+  // Flush (or when the connection's buffer fills), and it draws them later.
   void Present(const Canvas& canvas, const std::vector<PixelRect>& canvasRects, bool whole,
                Color background);
+  // Sends what the presents since the last flush queued.
+  void Flush();
   // Waits until the server has drawn everything presented so far.
   void Finish();
 
