@@ -94,6 +94,27 @@ struct ScalerCase {
   int windowWidth, windowHeight;
 };
 
+PictureScaler Placed(const ScalerCase& c) {
+  WindowPlacement place;
+  place.canvasLeft = c.left;
+  place.canvasTop = c.top;
+  place.columns = c.columns;
+  place.rows = c.rows;
+  PictureScaler scaler;
+  scaler.Place(place, c.windowWidth, c.windowHeight);
+  return scaler;
+}
+
+// The window's pixels after a copy of the whole picture.
+std::vector<Color> WholePicture(const PictureScaler& scaler, const Canvas& canvas,
+                                const ScalerCase& c) {
+  const PixelRect picture = scaler.PictureRect();
+  std::vector<Color> window(static_cast<std::size_t>(c.windowWidth) * c.windowHeight);
+  scaler.Copy(canvas, picture, window.data() + picture.top * c.windowWidth + picture.left,
+              static_cast<std::size_t>(c.windowWidth));
+  return window;
+}
+
 // Scaling up, or not at all: whole canvas pixels, the nearest one.
 TEST(PictureScalerTest, CopiesWhatStretchSamplesAndRoundsRectanglesOutward) {
   const ScalerCase cases[] = {
@@ -104,17 +125,9 @@ TEST(PictureScalerTest, CopiesWhatStretchSamplesAndRoundsRectanglesOutward) {
   const Canvas canvas = Numbered(7, 5);
   for (const ScalerCase& c : cases) {
     SCOPED_TRACE(c.name);
-    WindowPlacement place;
-    place.canvasLeft = c.left;
-    place.canvasTop = c.top;
-    place.columns = c.columns;
-    place.rows = c.rows;
-    PictureScaler scaler;
-    scaler.Place(place, c.windowWidth, c.windowHeight);
+    const PictureScaler scaler = Placed(c);
     const PixelRect picture = scaler.PictureRect();
-    std::vector<Color> window(static_cast<std::size_t>(c.windowWidth) * c.windowHeight);
-    scaler.Copy(canvas, picture, window.data() + picture.top * c.windowWidth + picture.left,
-                static_cast<std::size_t>(c.windowWidth));
+    const std::vector<Color> window = WholePicture(scaler, canvas, c);
     for (int y = picture.top; y < picture.bottom; ++y)
       for (int x = picture.left; x < picture.right; ++x)
         ASSERT_EQ(window[static_cast<std::size_t>(y * c.windowWidth + x)],
@@ -175,18 +188,10 @@ TEST(PictureScalerTest, ScalingDownAveragesWhatEachWindowPixelCovers) {
     }
   for (const ScalerCase& c : cases) {
     SCOPED_TRACE(c.name);
-    WindowPlacement place;
-    place.canvasLeft = c.left;
-    place.canvasTop = c.top;
-    place.columns = c.columns;
-    place.rows = c.rows;
-    PictureScaler scaler;
-    scaler.Place(place, c.windowWidth, c.windowHeight);
+    const PictureScaler scaler = Placed(c);
     const PixelRect picture = scaler.PictureRect();
     ASSERT_FALSE(picture.Empty());
-    std::vector<Color> window(static_cast<std::size_t>(c.windowWidth) * c.windowHeight);
-    scaler.Copy(canvas, picture, window.data() + picture.top * c.windowWidth + picture.left,
-                static_cast<std::size_t>(c.windowWidth));
+    const std::vector<Color> window = WholePicture(scaler, canvas, c);
     const std::uint64_t total = Total(c.columns) * Total(c.rows);
     for (int wy = picture.top; wy < picture.bottom; ++wy)
       for (int wx = picture.left; wx < picture.right; ++wx) {
