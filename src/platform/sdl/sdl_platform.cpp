@@ -178,6 +178,16 @@ bool SdlPlatform::PointerPosition(int& x, int& y) {
   return !live.empty() && live.front()->PointerPosition(x, y);
 }
 
+// A server without DPMS, or with it disabled, never powers the monitors down: no need
+// to ask it again.
+bool SdlPlatform::PollDisplayVisible() {
+  const auto& live = backend_->windows.live;
+  if (live.empty() || live.front()->XDisplay() == nullptr) return true;
+  const std::optional<bool> lit = X11MonitorsLit(live.front()->XDisplay());
+  if (lit) OnDisplayVisible(*lit);
+  return lit.has_value();
+}
+
 PresentCounters SdlPlatform::PresentTotals() const {
   PresentCounters total = backend_->windows.retired;
   for (const SdlWindow* window : backend_->windows.live) total += window->Counters();
