@@ -8,6 +8,7 @@
 # ends at once; pointer moves of 2 pixels keep the run and one of 3 ends it; an output
 # removed and added again; a key (a modifier alone, or a letter) ends a run.
 #   usage: sway_test.sh CASE path/to/vortex path/to/virtual_pointer
+# SCREENSHOT=file.png keeps a picture of both outputs in the rain (the README's).
 CASE=${1:?usage: $0 layer|scale2|xdg path/to/vortex path/to/virtual_pointer}
 shift
 source "$(dirname "$0")/lib.sh"
@@ -54,6 +55,10 @@ if [ "$CASE" = xdg ]; then
 fi
 [ "$(max_in "$WL_TMP/rain2-b.png" "$(whole 2)" B)" -lt 250 ] ||
   [ "$(max_in "$WL_TMP/rain2-b.png" "$(whole 2)" G)" -ge 250 ] || fail "the bar shows on the second output"
+if [ -n "${SCREENSHOT:-}" ]; then
+  as_user grim "$WL_TMP/home/both.png"
+  cp "$WL_TMP/home/both.png" "$SCREENSHOT"
+fi
 pass "$CASE: green rain moving on both outputs$([ "$CASE" = xdg ] && echo ", black margins")"
 
 if [ "$CASE" = scale2 ]; then

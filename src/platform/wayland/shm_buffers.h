@@ -62,7 +62,7 @@ class ShmBufferPool {
   // Every buffer lacks `rect` (buffer pixels), or all of its pixels, now.
   void MarkStale(const PixelRect& rect);
   void MarkAllStale();
-  // Frees every buffer; those the compositor holds go when it releases them.
+  // Frees every buffer, held or not: for a surface that goes away.
   void Clear();
 
  private:
