@@ -147,7 +147,8 @@ start_sway() {
     VORTEX_STATS=1 "$dir/vortex" /S 2>"$STATS_FILE" &
   CLIENT_PID=$!
   # The rain runs once the stats count steps.
-  for _ in $(seq 150); do awk '$2 + 0 > 0 { found = 1 } END { exit !found }' "$STATS_FILE" && break
+  for _ in $(seq 150); do
+    awk '$2 + 0 > 0 { found = 1 } END { exit !found }' "$STATS_FILE" 2>/dev/null && break
     sleep 0.1
   done
 }

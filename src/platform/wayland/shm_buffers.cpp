@@ -58,6 +58,7 @@ ShmBuffer* ShmBufferPool::Acquire(int width, int height) {
       ++it;
       continue;
     }
+    if (it->get() == latest_) latest_ = nullptr;
     if ((*it)->busy) retired_.push_back(std::move(*it));
     it = buffers_.erase(it);
   }
@@ -103,6 +104,7 @@ void ShmBufferPool::MarkAllStale() {
 // The surface goes with them: the compositor, which maps the memory itself, needs none
 // of them back.
 void ShmBufferPool::Clear() {
+  latest_ = nullptr;
   retired_.clear();
   buffers_.clear();
 }
