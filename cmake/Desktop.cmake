@@ -27,7 +27,7 @@ if(VORTEX_DESKTOP)
   list(REMOVE_ITEM VORTEX_SDL_SOURCES ${VORTEX_X11_PRESENTER})
   add_library(vortex_sdl STATIC ${VORTEX_SDL_SOURCES})
   target_link_libraries(vortex_sdl PUBLIC vortex_posix vortex_x11_presenter SDL2::SDL2
-                                   X11::X11)
+                                   X11::X11 X11::Xext)
 
   include(${PROJECT_SOURCE_DIR}/cmake/Wayland.cmake)
 

@@ -24,7 +24,7 @@ add_executable(vortex_scr WIN32 ${PROJECT_SOURCE_DIR}/src/main/scr_main.cpp ${VO
 set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/vortex.rc PROPERTIES
   OBJECT_DEPENDS "${VORTEX_MANIFEST};${PROJECT_SOURCE_DIR}/assets/vortex.ico")
 # comctl32 for the dialog's tool tip; shell32, ole32
-# and uuid for the per-user settings folder.
+# and uuid for the per-user settings folder; wtsapi32 for the session's lock.
 target_link_libraries(vortex_scr PRIVATE vortex_core vortex_assets comctl32 shell32 ole32
-  uuid)
+  uuid wtsapi32)
 set_target_properties(vortex_scr PROPERTIES OUTPUT_NAME vortex SUFFIX .scr)

@@ -28,7 +28,7 @@ done
 for hosted in xscreensaver xscreensaver_list xsecurelock xml window settings; do
   timeout 120 bash "tests/hosted/${hosted}_test.sh" build/vortex
 done
-timeout 300 bash tests/hosted/package_test.sh build
+timeout 600 bash tests/hosted/package_test.sh build-package
 
 # Both vortex.scr: 64-bit in build-windows/, 32-bit in build-windows32/. The 32-bit one
 # runs in a 32-bit prefix as on 32-bit Windows, and after the 64-bit one in a 64-bit

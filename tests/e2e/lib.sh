@@ -13,8 +13,9 @@ VORTEX=${VORTEX:-${1:-}}
 E2E_SIZE=${E2E_SIZE:-1024x768}
 E2E_TMP=$(mktemp -d)
 export XDG_CONFIG_HOME="$E2E_TMP/config"
-# The lock that tells copies of vortex apart lives here: tests running side by side
-# must not see each other's copies.
+# A private runtime folder for what looks there. The lock that tells copies of vortex
+# apart does not: it is the user's, one per display, so tests side by side on their
+# own displays do not see each other's copies.
 export XDG_RUNTIME_DIR="$E2E_TMP/run"
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"

@@ -74,14 +74,16 @@ void PosixPlatform::SleepUntil(double seconds) {
 }
 
 // The first call takes the lock and keeps it; the kernel drops it when the process
-// ends, however it ends. A lock that cannot be taken counts as no other copy. A lock
-// that another copy holds decides at once, before the window search: that copy may
-// have started at the same moment and have no window yet for the search to find.
+// ends, however it ends. A lock that another copy holds decides at once, before the
+// window search: that copy may have started at the same moment and have no window
+// yet for the search to find. Where no lock can be had, another copy may be running
+// and the window search decides, as it always has on Windows.
 bool PosixPlatform::PrevInstance() {
   if (otherCopy_) return *otherCopy_;
-  if (instanceLock_.Take(LockFolders()) == LockOutcome::HeldElsewhere) EndProcess(0);
-  otherCopy_ = false;
-  return false;
+  const LockOutcome outcome = instanceLock_.Take(LockFolders(), LockName());
+  if (outcome == LockOutcome::HeldElsewhere) EndProcess(0);
+  otherCopy_ = outcome == LockOutcome::Unavailable;
+  return *otherCopy_;
 }
 
 float PosixPlatform::Timer() {
