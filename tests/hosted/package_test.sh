@@ -29,7 +29,7 @@ done
 pass "$(basename "$DEB") depends on SDL2, libwayland-client, FLTK, giflib and libpng: $depends"
 
 # No error and no warning; the few notes lintian gives are shown.
-lintian --fail-on error,warning --info "$DEB" >"$BUILD/lintian.out" 2>&1 ||
+lintian --fail-on error,warning --display-info "$DEB" >"$BUILD/lintian.out" 2>&1 ||
   fail "lintian: $(cat "$BUILD/lintian.out")"
 grep -v '^running with root' "$BUILD/lintian.out" || true
 pass "lintian finds no error and no warning"
