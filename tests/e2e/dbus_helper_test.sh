@@ -18,13 +18,16 @@ helpers() {
   return 0
 }
 
+# Helpers a run of an older vortex left for an earlier server of the same display
+# number are not this run's.
+before=$(helpers)
 for mode in -root /S; do
   start_vortex "$mode"
   sleep 2
   kill "$VORTEX_PID"
   wait_exit "$VORTEX_PID" 3
   sleep 0.5
-  left=$(helpers)
+  left=$(comm -13 <(echo "$before" | sort) <(helpers | sort))
   [ -z "$left" ] || fail "vortex $mode left helpers behind: $left"
   [ -z "$(top_windows)" ] || fail "vortex $mode left windows behind: $(top_windows)"
   pass "vortex $mode leaves no helper process and no window"
