@@ -23,10 +23,10 @@ DEB=$(ls "$BUILD"/vortex_*_amd64.deb)
 VERSION=$(dpkg-deb -f "$DEB" Version)
 [ "$(basename "$DEB")" = "vortex_${VERSION}_amd64.deb" ] || fail "package named $(basename "$DEB")"
 depends=$(dpkg-deb -f "$DEB" Depends)
-for library in libsdl2-2.0-0 libfltk1.3 libgif7 libpng16-16; do
+for library in libsdl2-2.0-0 libwayland-client0 libfltk1.3 libgif7 libpng16-16; do
   [[ "$depends" == *"$library "* ]] || fail "Depends lacks $library: $depends"
 done
-pass "$(basename "$DEB") depends on SDL2, FLTK, giflib and libpng: $depends"
+pass "$(basename "$DEB") depends on SDL2, libwayland-client, FLTK, giflib and libpng: $depends"
 
 # No error and no warning; the few notes lintian gives are shown.
 lintian --fail-on error,warning --display-info "$DEB" >"$BUILD/lintian.out" 2>&1 ||

@@ -89,17 +89,20 @@ start_sway() {
   # clients.
   user_command
   "${USER_COMMAND[@]}" "$WL_TMP/bin/virtual_pointer" >"$WL_TMP/pointer.log" 2>&1 &
-  wait_for "grep -q ready '$WL_TMP/pointer.log'" 10 || fail "no virtual pointer: $(cat "$WL_TMP/pointer.log")"
+  wait_for "grep -qs ready '$WL_TMP/pointer.log'" 10 || fail "no virtual pointer: $(cat "$WL_TMP/pointer.log")"
 }
 
-# Starts vortex in the background: VORTEX_PID; its stderr in $WL_TMP/vortex-PID.err.
+# Starts vortex in the background: VORTEX_PID; its stderr in a file of its own.
+declare -A STDERR_OF=()
 start_vortex() {
+  local err
+  err=$(mktemp -p "$WL_TMP" vortex-XXXXXX.err)
   user_command
-  "${USER_COMMAND[@]}" "$WL_TMP/bin/vortex" "$@" 2>"$WL_TMP/vortex.err" &
+  "${USER_COMMAND[@]}" "$WL_TMP/bin/vortex" "$@" 2>"$err" &
   VORTEX_PID=$!
-  mv "$WL_TMP/vortex.err" "$WL_TMP/vortex-$VORTEX_PID.err"
+  STDERR_OF[$VORTEX_PID]=$err
 }
-stderr_of() { cat "$WL_TMP/vortex-$1.err"; }
+stderr_of() { cat "${STDERR_OF[$1]}"; }
 running() { kill -0 "$1" 2>/dev/null; }
 # Waits up to $2 seconds for process $1 to end: EXIT_STATUS.
 wait_exit() {
