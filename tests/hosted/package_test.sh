@@ -87,7 +87,7 @@ done
 [ "$(sed -n 's/^Exec=//p' /usr/share/applications/vortex-settings.desktop)" = "vortex /C" ] ||
   fail "the desktop entry does not open the dialog"
 [ "$(sed -n '1,/^\[Desktop Action/s/^Exec=//p' /usr/share/applications/vortex-xscreensaver.desktop)" \
-  = 'sh -c "vortex --xscreensaver-add 2>&1 | xmessage -center -file -"' ] ||
+  = 'sh -c "vortex --xscreensaver-add 2>&1 | fold -s -w 64 | xmessage -center -file -"' ] ||
   fail "the xscreensaver entry does not run the helper"
 [ "$(wc -l </usr/share/doc/vortex/README.Debian)" -eq 3 ] || fail "README.Debian is not three lines"
 vortex --help | grep -q -- --xscreensaver-add || fail "vortex --help does not name the helper"
