@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Makes the pictures in this folder: the loader's title banner, its five loading frames
-# and its label, and the settings dialog's background. The glyphs are our own, drawn by
-# vortex-render; the text is DejaVu Sans Bold. Every picture is 24-bit RGB without alpha,
-# and the same command makes the same files again (fixed seeds).
+# and its label, the settings dialog's background and vortex.scr's icon. The glyphs are
+# our own, drawn by vortex-render; the text is DejaVu Sans Bold. Every picture but the
+# icon is 24-bit RGB without alpha, and the same command makes the same files again
+# (fixed seeds).
 #
 #   assets/make_assets.sh PATH/TO/vortex-render
+#   ICON_SHEET=docs/icon-sizes.png assets/make_assets.sh ...   also shows the icon's sizes
 #
 # Needs ImageMagick (imagemagick) and fonts-dejavu-core.
 set -euo pipefail
@@ -99,15 +101,42 @@ done
 "$render" --seed 11 --size 400x300 --steps 450 --out "$work/rain.png"
 "$convert" "$work/rain.png" "${final[@]}" PNG24:"$out/dialog_background.png"
 
-# vortex.scr's icon: one bright glyph, drawn afresh for each small size so its strokes
-# stay one crisp pixel; the largest is the 64-pixel drawing enlarged, blocky on purpose.
+# vortex.scr's icon, 16 to 256 pixels: one glyph on a dark rounded tile, so it shows on
+# a light taskbar as on a dark one. Each size is drawn from the glyph's strokes at that
+# size (a wider pen for the larger ones), never enlarged from a smaller picture; 32-bit
+# colour, the corners outside the tile transparent.
 icons=()
-for size in 16 24 32 48 64; do
-  "$render" --factor "$(awk "BEGIN { print $size / 14 }")" --size "${size}x$size" \
-    --cell 4,2,1.5,2 --out "$work/icon_$size.png"
+for size in 16 20 24 32 40 48 64 256; do
+  factor=$(awk "BEGIN { print $size * 0.74 / 13 }")
+  inset=$(awk "BEGIN { print $size * 0.13 / $factor }")  # design units
+  "$render" --factor "$factor" --size "${size}x$size" --cell "4,$inset,$inset,2" \
+    --out "$work/glyph_$size.png"
+  pen=$(( size / 48 ))  # extra pixels around each stroke
+  (( pen > 0 )) && "$convert" "$work/glyph_$size.png" -morphology Dilate "Disk:$pen" \
+    "$work/glyph_$size.png"
+  edge=$(( size >= 64 ? size / 32 : 1 ))
+  near=$(awk "BEGIN { print $edge / 2 }")
+  far=$(awk "BEGIN { print $size - 1 - $edge / 2 }")
+  "$convert" -size "${size}x$size" xc:none -fill 'rgb(2,12,5)' -stroke 'rgb(12,110,34)' \
+    -strokewidth "$edge" \
+    -draw "roundrectangle $near,$near $far,$far $(( size / 6 )),$(( size / 6 ))" \
+    "$work/tile_$size.png"
+  # The glyph lightens the tile; the tile's own alpha cuts the corners.
+  "$convert" "$work/tile_$size.png" -alpha off "$work/glyph_$size.png" -compose lighten \
+    -composite "$work/tile_$size.png" -compose copy_opacity -composite \
+    -strip -define 'png:exclude-chunks=date,time' PNG32:"$work/icon_$size.png"
   icons+=("$work/icon_$size.png")
 done
-"$convert" "$work/icon_64.png" -filter point -resize 400% "$work/icon_256.png"
-"$convert" "${icons[@]}" "$work/icon_256.png" "$out/vortex.ico"
+"$convert" "${icons[@]}" "$out/vortex.ico"
+# The sizes side by side, on a light and on a dark taskbar colour, for the docs.
+if [ -n "${ICON_SHEET:-}" ]; then
+  for background in 'rgb(243,243,243)' 'rgb(32,32,32)'; do
+    "$convert" -background "$background" -bordercolor "$background" "${icons[@]}" -border 4 \
+      -gravity south +append -border 4 \
+      "$work/sheet_$background.png"
+  done
+  "$convert" "$work/sheet_rgb(243,243,243).png" "$work/sheet_rgb(32,32,32).png" -append \
+    "${final[@]}" PNG24:"$ICON_SHEET"
+fi
 
 echo "made title_banner.png, loading_1.png to loading_5.png, label.png, dialog_background.png and vortex.ico in $out"

@@ -129,7 +129,9 @@ void BM_ScaleCopy(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(pixels) / static_cast<double>(std::max(1LL, frameCount)));
 }
 BENCHMARK(BM_ScaleCopy)
-    ->ArgsProduct({{0, 1}, {1080, 2160}, {0, 1}})
+    // 200 and 480 scale the 800 x 600 canvas down (a preview, a small screen): the
+    // scaler averages there, beside the per-pixel nearest copy.
+    ->ArgsProduct({{0, 1}, {200, 480, 1080, 2160}, {0, 1}})
     ->ArgNames({"method", "height", "whole"});
 
 }  // namespace

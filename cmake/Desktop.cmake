@@ -1,6 +1,7 @@
 # vortex, the Linux desktop executable: the run windows in SDL2 (and a little Xlib for
-# the window search, a lost display and the presenter's MIT-SHM), the settings dialog
-# in FLTK, loaded from its own module when asked for.
+# the window search, a lost display and the presenter's MIT-SHM) or on Wayland in
+# libwayland-client, the settings dialog in FLTK, loaded from its own module when
+# asked for.
 if(VORTEX_DESKTOP)
   find_package(SDL2 REQUIRED)
   find_package(X11 REQUIRED)
@@ -26,10 +27,12 @@ if(VORTEX_DESKTOP)
   list(REMOVE_ITEM VORTEX_SDL_SOURCES ${VORTEX_X11_PRESENTER})
   add_library(vortex_sdl STATIC ${VORTEX_SDL_SOURCES})
   target_link_libraries(vortex_sdl PUBLIC vortex_posix vortex_x11_presenter SDL2::SDL2
-                                   X11::X11)
+                                   X11::X11 X11::Xext)
+
+  include(${PROJECT_SOURCE_DIR}/cmake/Wayland.cmake)
 
   add_executable(vortex ${PROJECT_SOURCE_DIR}/src/main/vortex_main.cpp)
-  target_link_libraries(vortex PRIVATE vortex_sdl)
+  target_link_libraries(vortex PRIVATE vortex_sdl vortex_wayland)
   target_compile_definitions(vortex PRIVATE VORTEX_VERSION="${PROJECT_VERSION}")
   add_dependencies(vortex vortex_dialog)  # the dialog is part of the program
 endif()

@@ -1,5 +1,5 @@
 # The FLTK view of the settings dialog, a module of its own (vortex-dialog.so beside
-# the executable in the build tree, in lib/vortex once installed): the Linux desktop
+# the executable in the build tree, in lib/<triplet>/vortex once installed): the Linux desktop
 # executable loads it only for the dialog, so a run maps none of FLTK and its fonts.
 if(VORTEX_DESKTOP AND NOT TARGET vortex_dialog)
   find_program(VORTEX_FLTK_CONFIG fltk-config REQUIRED)
@@ -12,7 +12,13 @@ if(VORTEX_DESKTOP AND NOT TARGET vortex_dialog)
   separate_arguments(VORTEX_FLTK_LDFLAGS UNIX_COMMAND "${VORTEX_FLTK_LDFLAGS}")
 
   include(GNUInstallDirs)
-  set(VORTEX_DIALOG_DIR ${CMAKE_INSTALL_LIBDIR}/vortex)
+  # A private module goes where Debian keeps them, lib/<triplet>/vortex: never in a
+  # folder (or a folder below one) that ldconfig searches.
+  if(CMAKE_LIBRARY_ARCHITECTURE)
+    set(VORTEX_DIALOG_DIR lib/${CMAKE_LIBRARY_ARCHITECTURE}/vortex)
+  else()
+    set(VORTEX_DIALOG_DIR ${CMAKE_INSTALL_LIBDIR}/vortex)
+  endif()
   # Where the Debian package installs (cpack's prefix, not the install's).
   set(VORTEX_PACKAGE_PREFIX /usr)
 

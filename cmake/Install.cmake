@@ -1,6 +1,7 @@
 # `cmake --install` and the Debian package (`cpack -G DEB`): the program where
-# xscreensaver looks for its display programs, the xscreensaver settings file, the man
-# page and a desktop entry for the settings dialog. vortex-render goes with them: it
+# xscreensaver looks for its display programs, the xscreensaver settings file, the
+# theme entry of mate-screensaver and xfce4-screensaver, the man pages, desktop
+# entries for the settings dialog and the xscreensaver helper, and Debian's documents. vortex-render goes with them: it
 # makes stills and GIFs of the same rain, and it is what needs giflib and libpng.
 if(TARGET vortex AND TARGET vortex-render)
   include(GNUInstallDirs)
@@ -20,13 +21,43 @@ if(TARGET vortex AND TARGET vortex-render)
   ")
   install(FILES ${VORTEX_PACKAGING}/vortex.xml
           DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
-  install(FILES ${VORTEX_PACKAGING}/vortex.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
   install(FILES ${VORTEX_PACKAGING}/vortex-settings.desktop
+                ${VORTEX_PACKAGING}/vortex-xscreensaver.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  # The theme entry that mate-screensaver and xfce4-screensaver list, in the form of
+  # the entries xscreensaver-data puts beside it.
+  install(FILES ${VORTEX_PACKAGING}/vortex-screensaver.desktop
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications/screensavers RENAME vortex.desktop)
+
+  # Debian's documents: the manual pages and the changelog compressed without a
+  # time stamp (gzip -n), so the same sources give the same package.
+  set(VORTEX_MAINTAINER "Vortex maintainers <maintainers@users.noreply.c-seed-834c4d38.example>"
+      CACHE STRING "The package's maintainer, \"Name <address>\"")
+  configure_file(${VORTEX_PACKAGING}/changelog.in ${PROJECT_BINARY_DIR}/packaging/changelog @ONLY)
+  set(VORTEX_COMPRESSED)
+  foreach(source IN ITEMS ${VORTEX_PACKAGING}/vortex.6 ${VORTEX_PACKAGING}/vortex-render.1
+                          ${PROJECT_BINARY_DIR}/packaging/changelog)
+    get_filename_component(name ${source} NAME)
+    set(compressed ${PROJECT_BINARY_DIR}/packaging/${name}.gz)
+    add_custom_command(OUTPUT ${compressed}
+                       COMMAND gzip -9nc ${source} > ${compressed}
+                       DEPENDS ${source} VERBATIM)
+    list(APPEND VORTEX_COMPRESSED ${compressed})
+  endforeach()
+  add_custom_target(vortex_documents ALL DEPENDS ${VORTEX_COMPRESSED})
+  install(FILES ${PROJECT_BINARY_DIR}/packaging/vortex.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+  install(FILES ${PROJECT_BINARY_DIR}/packaging/vortex-render.1.gz
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  set(VORTEX_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/vortex)
+  install(FILES ${PROJECT_BINARY_DIR}/packaging/changelog.gz ${VORTEX_PACKAGING}/copyright
+                ${VORTEX_PACKAGING}/README.Debian
+          DESTINATION ${VORTEX_DOC_DIR})
+  install(FILES ${VORTEX_PACKAGING}/lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME vortex)
 
   set(CPACK_PACKAGE_NAME vortex)
   set(CPACK_PACKAGE_VENDOR "Vortex")
-  set(CPACK_PACKAGE_CONTACT "Vortex developers <vortex@localhost>")
+  set(CPACK_PACKAGE_CONTACT "${VORTEX_MAINTAINER}")
   set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "digital rain of green vector glyphs, a screen saver")
   set(CPACK_PACKAGE_DESCRIPTION
       "Columns of green vector glyphs fall down a black screen. Runs on its own\n"
@@ -39,7 +70,9 @@ if(TARGET vortex AND TARGET vortex-render)
   # The libraries the executables and the dialog link (SDL2, FLTK, giflib, libpng and
   # what they need), as dpkg-shlibdeps finds them.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver | xsecurelock")
+  set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver | xsecurelock | mate-screensaver")
+  # xmessage shows what the menu entry "Add Vortex to XScreenSaver" did.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "x11-utils")
   set(CPACK_STRIP_FILES ON)
   set(CPACK_GENERATOR DEB)
   include(CPack)

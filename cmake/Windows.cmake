@@ -6,6 +6,12 @@ enable_language(RC)
 set(VORTEX_COPYRIGHT "Copyright (C) 2026 the Vortex developers")
 set(VORTEX_VERSION_QUAD "${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},0,0")
 set(VORTEX_VERSION_QUAD_DOTS "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.0.0")
+# The manifest names the processor the .scr is built for.
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(VORTEX_MANIFEST_ARCH amd64)
+else()
+  set(VORTEX_MANIFEST_ARCH x86)
+endif()
 set(VORTEX_RESOURCES ${PROJECT_SOURCE_DIR}/src/main/scr_resources)
 set(VORTEX_MANIFEST ${CMAKE_CURRENT_BINARY_DIR}/vortex.manifest)
 configure_file(${VORTEX_RESOURCES}/vortex.manifest.in ${VORTEX_MANIFEST} @ONLY)
@@ -18,7 +24,7 @@ add_executable(vortex_scr WIN32 ${PROJECT_SOURCE_DIR}/src/main/scr_main.cpp ${VO
 set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/vortex.rc PROPERTIES
   OBJECT_DEPENDS "${VORTEX_MANIFEST};${PROJECT_SOURCE_DIR}/assets/vortex.ico")
 # comctl32 for the dialog's tool tip; shell32, ole32
-# and uuid for the per-user settings folder.
+# and uuid for the per-user settings folder; wtsapi32 for the session's lock.
 target_link_libraries(vortex_scr PRIVATE vortex_core vortex_assets comctl32 shell32 ole32
-  uuid)
+  uuid wtsapi32)
 set_target_properties(vortex_scr PROPERTIES OUTPUT_NAME vortex SUFFIX .scr)

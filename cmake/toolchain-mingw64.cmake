@@ -1,17 +1,4 @@
-# Cross build for 64-bit Windows with mingw-w64 (Debian's mingw-w64 packages).
-# Everything is linked statically, so vortex.scr needs no mingw DLL beside it.
-set(CMAKE_SYSTEM_NAME Windows)
+# Cross build for 64-bit Windows (x64) with mingw-w64.
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
-
 set(VORTEX_MINGW_PREFIX x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER ${VORTEX_MINGW_PREFIX}-gcc)
-set(CMAKE_CXX_COMPILER ${VORTEX_MINGW_PREFIX}-g++)
-set(CMAKE_RC_COMPILER ${VORTEX_MINGW_PREFIX}-windres)
-
-set(CMAKE_FIND_ROOT_PATH /usr/${VORTEX_MINGW_PREFIX})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-cross.cmake)

@@ -1,24 +1,34 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that Vortex needs to build, test and benchmark.
-# Packages already present are left alone, so a second run is quick.
+# Installs the Debian packages that Vortex needs to build, test and benchmark;
+# --build-only installs just what building the program and its package needs,
+# --with-bench adds what the CPU benchmark compares against. Packages already
+# present are left alone, so a second run is quick.
 set -euo pipefail
 
-packages=(
-  build-essential cmake ninja-build pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
+# What building the program and its Debian package needs, and nothing else.
+program_build=(
+  build-essential cmake ninja-build pkg-config file
   libsdl2-dev libfltk1.3-dev libgif-dev libpng-dev libx11-dev libxfixes-dev libxext-dev
+  libwayland-dev libwayland-bin wayland-protocols
+)
+packages=(
+  "${program_build[@]}"
+  libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils imagemagick fonts-dejavu-core
   mingw-w64 wine wine64
   clang libclang-rt-14-dev
   xscreensaver xscreensaver-data xsecurelock libxml2-utils x11-xserver-utils desktop-file-utils
   xserver-xorg-core xserver-xorg-video-dummy xcvt
-  libwayland-dev libwayland-bin wayland-protocols sway swayidle grim wtype weston
+  sway swayidle grim wtype weston
   nsis zip icoutils lintian mate-screensaver dbus-x11
   wine32:i386
 )
-if [ "${1:-}" = "--with-bench" ]; then
-  packages+=(xscreensaver-data-extra xscreensaver-data time)
-fi
+case "${1:-}" in
+  --with-bench) packages+=(xscreensaver-data-extra xscreensaver-data time) ;;
+  --build-only) packages=("${program_build[@]}") ;;
+  "") ;;
+  *) echo "usage: $0 [--build-only | --with-bench]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -30,7 +40,7 @@ sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 echo "installing: ${missing[*]}"
 # 32-bit wine runs the 32-bit vortex.scr: it comes from Debian's i386 architecture.
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
+if [[ " ${missing[*]}" == *:i386* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
   "${sudo_cmd[@]}" dpkg --add-architecture i386
 fi
 "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq

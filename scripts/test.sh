@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds Vortex and passes every test: the unit and integration tests, the
-# end-to-end tests under Xvfb, hosted mode under xscreensaver and xsecurelock, the
-# Debian package installed and removed, vortex.scr cross-built and tried under wine,
-# the unit and end-to-end tests again under AddressSanitizer and
+# end-to-end tests under Xvfb and under a headless sway, hosted mode under
+# xscreensaver and xsecurelock, the Debian package installed and removed, vortex.scr
+# cross-built (64- and 32-bit) and tried under wine, the unit and end-to-end tests
+# again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and a short fuzzing of what reads hostile input.
 # Installs what is missing first.
 set -euo pipefail
@@ -15,20 +16,32 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
+# vortex on a headless sway, run as an unprivileged user: layer-shell surfaces, an
+# output at scale 2, xdg-shell toplevels.
+for case in layer scale2 xdg; do
+  timeout 180 bash tests/wayland/sway_test.sh "$case" build/vortex build/tests/virtual_pointer
+done
+
 # Hosted mode under the real xscreensaver and xsecurelock, the xscreensaver helper
 # and the settings hosted mode shares with the dialog; then the Debian package
 # built, installed, run by xscreensaver and removed.
 for hosted in xscreensaver xscreensaver_list xsecurelock xml window settings; do
   timeout 120 bash "tests/hosted/${hosted}_test.sh" build/vortex
 done
-timeout 300 bash tests/hosted/package_test.sh build
+timeout 600 bash tests/hosted/package_test.sh build-package
 
+# Both vortex.scr: 64-bit in build-windows/, 32-bit in build-windows32/. The 32-bit one
+# runs in a 32-bit prefix as on 32-bit Windows, and after the 64-bit one in a 64-bit
+# prefix (WoW64), where both must find the same settings.
 bash scripts/build-windows.sh
 bash tests/win/resources_test.sh build-windows/vortex.scr
+bash tests/win/resources_test.sh build-windows32/vortex.scr
 timeout 300 bash tests/win/wine_test.sh build-windows/vortex.scr
 timeout 300 bash tests/win/wine_dialog_test.sh build-windows/vortex.scr
-timeout 300 bash tests/win/wine_user_test.sh build-windows/vortex.scr
+timeout 300 bash tests/win/wine_user_test.sh build-windows/vortex.scr build-windows32/vortex.scr
 timeout 300 bash tests/win/wine_monitors_test.sh build-windows/vortex.scr
+WINEARCH=win32 timeout 300 bash tests/win/wine_test.sh build-windows32/vortex.scr
+WINEARCH=win32 timeout 300 bash tests/win/wine_dialog_test.sh build-windows32/vortex.scr
 
 # The sanitizer build runs the headless tests and the end-to-end tests again, the
 # desktop vortex built with the sanitizers (the toolkits' own libraries are not).

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -89,12 +90,23 @@ class FakeDesktop : public DesktopPlatform {
     OnPointer(x, y, 0, 0);
   }
   void DisplayChanged() { OnDisplayChanged(); }
+  // The display as a backend is told it (Win32's notifications).
+  void DisplayVisible(bool visible) { OnDisplayVisible(visible); }
+  // A display that must be asked instead (DPMS on X11): what the next ask finds.
+  void PollDisplay(bool on) {
+    displayPolled_ = true;
+    displayOn_ = on;
+  }
   void Expose(const NativeWindow& window) { OnExposed(window); }
 
   // Observation.
   double Seconds() const { return now_; }
   // The times the platform slept or waited for input: its wake-ups.
   int WakeUps() const { return wakeUps_; }
+  // When the run waited or slept, each a wake-up of a real process.
+  const std::vector<double>& WakeTimes() const { return wakeTimes_; }
+  // When the display was asked whether it can be seen.
+  const std::vector<double>& Polls() const { return polls_; }
   int CursorCount() const { return cursor_; }
   const std::vector<FakeNativeWindow*>& Natives() const { return *natives_; }
   // What the other monitors show, in the order they were made.
@@ -133,14 +145,31 @@ class FakeDesktop : public DesktopPlatform {
     }
     return count;
   }
+  // A wait with no limit lasts until the next scripted event; like a toolkit's, a
+  // wait runs the events that ended it.
   void WaitForEvents(int milliseconds) override {
     ++wakeUps_;
-    now_ += milliseconds / 1000.0;
+    wakeTimes_.push_back(now_);
+    if (milliseconds != kWaitForEvents) {
+      now_ += milliseconds / 1000.0;
+    } else if (!events_.empty()) {
+      now_ = std::max(now_, events_.begin()->first);
+    } else {
+      throw std::logic_error("waits for events that will never come");
+    }
+    PollEvents();
   }
   double Now() override { return now_; }
   void SleepUntil(double seconds) override {
     ++wakeUps_;
+    wakeTimes_.push_back(now_);
     now_ = std::max(now_, seconds);
+  }
+  bool PollDisplayVisible() override {
+    if (!displayPolled_) return false;
+    polls_.push_back(now_);
+    OnDisplayVisible(displayOn_);
+    return true;
   }
   bool PointerPosition(int& x, int& y) override {
     x = pointer_.first;
@@ -158,6 +187,8 @@ class FakeDesktop : public DesktopPlatform {
   std::pair<int, int> pointer_{0, 0};
   double now_ = 1000;
   int cursor_ = 0, wakeUps_ = 0;
+  std::vector<double> wakeTimes_, polls_;
+  bool displayPolled_ = false, displayOn_ = true;
 };
 
 }  // namespace vortex

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
+#include "scoped_environment.h"
 #include "temp_folder.h"
 
 namespace vortex {
@@ -102,25 +104,74 @@ TEST(InstanceLockTest, ALockFileThatIsNotPrivatelyOursNeverDecides) {
   }
 }
 
-TEST(InstanceLockTest, TheRuntimeFolderComesFirstThenTheUsersCache) {
-  const char* names[] = {"XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "HOME"};
-  std::vector<std::optional<std::string>> saved;
-  for (const char* name : names) {
-    const char* value = std::getenv(name);
-    saved.push_back(value ? std::optional<std::string>(value) : std::nullopt);
+// The session's folder counts only when it is the user's and private; it is never
+// made. The cache folder of the home comes after it.
+TEST(InstanceLockTest, TheLockLivesInThePrivateRuntimeFolderThenTheCache) {
+  TempFolder temp;
+  const fs::path runtime = temp.Path() / "run-user";
+  const fs::path home = temp.Path() / "home";
+  const fs::path cache = home / ".cache" / "vortex";
+  const struct {
+    const char* name;
+    int mode;     // of the runtime folder; -1: missing
+    uid_t owner;  // 0: the running user
+    std::vector<fs::path> folders;
+  } cases[] = {
+      {"private and ours", 0700, 0, {runtime, cache}},
+      {"missing", -1, 0, {cache}},
+      {"readable by others", 0755, 0, {cache}},
+      {"another user's", 0700, kNobody, {cache}},
+  };
+  for (const auto& c : cases) {
+    if (c.owner != 0 && geteuid() != 0) continue;
+    fs::remove_all(runtime);
+    if (c.mode >= 0) Folder(temp, "run-user", static_cast<mode_t>(c.mode));
+    if (c.owner != 0) {
+      ASSERT_EQ(chown(runtime.c_str(), c.owner, -1), 0);
+    }
+    EXPECT_EQ(LockFolders(runtime, home), c.folders) << c.name;
   }
-  setenv("XDG_RUNTIME_DIR", "/run/user/7", 1);
-  setenv("XDG_CACHE_HOME", "/home/u/.cache", 1);
-  setenv("HOME", "/home/u", 1);
-  EXPECT_EQ(LockFolders(), (std::vector<fs::path>{"/run/user/7", "/home/u/.cache/vortex"}));
-  unsetenv("XDG_RUNTIME_DIR");
-  unsetenv("XDG_CACHE_HOME");
-  EXPECT_EQ(LockFolders(), (std::vector<fs::path>{"/home/u/.cache/vortex"}));
-  for (size_t i = 0; i < saved.size(); ++i) {
-    if (saved[i])
-      setenv(names[i], saved[i]->c_str(), 1);
-    else
-      unsetenv(names[i]);
+  fs::remove_all(runtime);
+  EXPECT_EQ(LockFolders(runtime, ""), std::vector<fs::path>{}) << "no place at all";
+}
+
+// Every copy of one user looks in the same place, whatever its environment says: a
+// copy started without XDG_RUNTIME_DIR used to miss the lock of one started with it.
+TEST(InstanceLockTest, TheEnvironmentDoesNotMoveTheLock) {
+  const char* names[] = {"XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "HOME"};
+  const auto expected =
+      LockFolders("/run/user/" + std::to_string(geteuid()), getpwuid(geteuid())->pw_dir);
+  const char* environments[][3] = {{"/tmp/run", "/tmp/cache", "/tmp/home"},
+                                   {nullptr, nullptr, nullptr},
+                                   {"relative", "", "/elsewhere"}};
+  for (const auto& values : environments) {
+    ScopedEnvironment environment;
+    for (size_t i = 0; i < 3; ++i) environment.Set(names[i], values[i]);
+    EXPECT_EQ(LockFolders(), expected) << (values[0] ? values[0] : "(unset)");
+  }
+}
+
+// One lock per display, as the window search looks at one display; the screen
+// number does not make another display.
+TEST(InstanceLockTest, EachDisplayHasItsOwnLock) {
+  const struct {
+    const char* display;
+    const char* wayland;
+    const char* name;
+  } cases[] = {
+      {":1", nullptr, "vortex-:1.lock"},
+      {":1.0", "wayland-0", "vortex-:1.lock"},
+      {"localhost:10.0", nullptr, "vortex-localhost:10.lock"},
+      {"/tmp/launch/org.x:0", nullptr, "vortex-_tmp_launch_org.x:0.lock"},
+      {nullptr, "wayland-1", "vortex-wayland-1.lock"},
+      {"", nullptr, "vortex.lock"},
+      {nullptr, nullptr, "vortex.lock"},
+  };
+  for (const auto& c : cases) {
+    ScopedEnvironment environment;
+    environment.Set("DISPLAY", c.display);
+    environment.Set("WAYLAND_DISPLAY", c.wayland);
+    EXPECT_EQ(LockName(), c.name) << (c.display ? c.display : "(unset)");
   }
 }
 

@@ -3,6 +3,8 @@
 // stretched copy itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "core/process.h"
@@ -92,27 +94,40 @@ struct ScalerCase {
   int windowWidth, windowHeight;
 };
 
+PictureScaler Placed(const ScalerCase& c) {
+  WindowPlacement place;
+  place.canvasLeft = c.left;
+  place.canvasTop = c.top;
+  place.columns = c.columns;
+  place.rows = c.rows;
+  PictureScaler scaler;
+  scaler.Place(place, c.windowWidth, c.windowHeight);
+  return scaler;
+}
+
+// The window's pixels after a copy of the whole picture.
+std::vector<Color> WholePicture(const PictureScaler& scaler, const Canvas& canvas,
+                                const ScalerCase& c) {
+  const PixelRect picture = scaler.PictureRect();
+  std::vector<Color> window(static_cast<std::size_t>(c.windowWidth) * c.windowHeight);
+  scaler.Copy(canvas, picture, window.data() + picture.top * c.windowWidth + picture.left,
+              static_cast<std::size_t>(c.windowWidth));
+  return window;
+}
+
+// Scaling up, or not at all: whole canvas pixels, the nearest one.
 TEST(PictureScalerTest, CopiesWhatStretchSamplesAndRoundsRectanglesOutward) {
   const ScalerCase cases[] = {
       {"up", 3, 2, {7, 23}, {5, 17}, 31, 23},
       {"same size", 2, 1, {7, 7}, {5, 5}, 11, 9},
-      {"down", 1, 1, {7, 4}, {5, 3}, 6, 5},
       {"beyond the window", -4, -3, {7, 23}, {5, 17}, 15, 11},
   };
   const Canvas canvas = Numbered(7, 5);
   for (const ScalerCase& c : cases) {
     SCOPED_TRACE(c.name);
-    WindowPlacement place;
-    place.canvasLeft = c.left;
-    place.canvasTop = c.top;
-    place.columns = c.columns;
-    place.rows = c.rows;
-    PictureScaler scaler;
-    scaler.Place(place, c.windowWidth, c.windowHeight);
+    const PictureScaler scaler = Placed(c);
     const PixelRect picture = scaler.PictureRect();
-    std::vector<Color> window(static_cast<std::size_t>(c.windowWidth) * c.windowHeight);
-    scaler.Copy(canvas, picture, window.data() + picture.top * c.windowWidth + picture.left,
-                static_cast<std::size_t>(c.windowWidth));
+    const std::vector<Color> window = WholePicture(scaler, canvas, c);
     for (int y = picture.top; y < picture.bottom; ++y)
       for (int x = picture.left; x < picture.right; ++x)
         ASSERT_EQ(window[static_cast<std::size_t>(y * c.windowWidth + x)],
@@ -124,14 +139,117 @@ TEST(PictureScalerTest, CopiesWhatStretchSamplesAndRoundsRectanglesOutward) {
         const PixelRect shown = scaler.WindowRectOf({x, y, x + 1, y + 1});
         for (int wy = picture.top; wy < picture.bottom; ++wy)
           for (int wx = picture.left; wx < picture.right; ++wx) {
-            const bool samples = c.columns.SourceOf(wx - c.left) == x &&
-                                 c.rows.SourceOf(wy - c.top) == y;
-            const bool inside = wx >= shown.left && wx < shown.right && wy >= shown.top &&
-                                wy < shown.bottom;
-            ASSERT_EQ(samples, inside) << "canvas " << x << ", " << y << " window " << wx
-                                       << ", " << wy;
+            const bool samples =
+                c.columns.SourceOf(wx - c.left) == x && c.rows.SourceOf(wy - c.top) == y;
+            const bool inside =
+                wx >= shown.left && wx < shown.right && wy >= shown.top && wy < shown.bottom;
+            ASSERT_EQ(samples, inside)
+                << "canvas " << x << ", " << y << " window " << wx << ", " << wy;
           }
       }
+  }
+}
+
+// How much of canvas pixel s picture pixel i covers along one axis, out of `Total`:
+// the overlap of [i, i + 1) / dest and [s, s + 1) / source when scaling down, else
+// whether i samples s.
+std::uint64_t Cover(const Stretch& stretch, int i, int s) {
+  if (stretch.dest >= stretch.source) return stretch.SourceOf(i) == s ? 1 : 0;
+  const std::int64_t low =
+      std::max<std::int64_t>(std::int64_t{i} * stretch.source, std::int64_t{s} * stretch.dest);
+  const std::int64_t high = std::min<std::int64_t>(std::int64_t{i + 1} * stretch.source,
+                                                   std::int64_t{s + 1} * stretch.dest);
+  return static_cast<std::uint64_t>(std::max<std::int64_t>(0, high - low));
+}
+std::uint64_t Total(const Stretch& stretch) {
+  return stretch.dest >= stretch.source ? 1 : static_cast<std::uint64_t>(stretch.source);
+}
+
+// Scaling down: each window pixel is the average of every canvas pixel, weighted by
+// how much of it the window pixel covers, rounded to the nearest level, channel by
+// channel; an axis that is not scaled down keeps nearest sampling. Each canvas pixel's
+// window rectangle holds exactly the window pixels it adds to.
+TEST(PictureScalerTest, ScalingDownAveragesWhatEachWindowPixelCovers) {
+  const ScalerCase cases[] = {
+      {"down", 1, 1, {7, 4}, {5, 3}, 6, 5},
+      {"down by a little", 0, 0, {7, 6}, {5, 4}, 6, 4},
+      {"down to one pixel", 2, 2, {7, 1}, {5, 1}, 4, 4},
+      {"columns down, rows up", 1, 0, {7, 3}, {5, 8}, 5, 8},
+      {"beyond the window", -1, -1, {7, 5}, {5, 4}, 4, 3},
+  };
+  // Every channel different, so that a mixed-up channel shows.
+  Canvas canvas(7, 5);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 7; ++x) {
+      const Color color = static_cast<Color>((x * 37 + y * 11) % 256) << 16 |
+                          static_cast<Color>((y * 59 + x * 3) % 256) << 8 |
+                          static_cast<Color>((x * y * 13 + 200) % 256);
+      canvas.Blit(&color, 1, 1, x, y);
+    }
+  for (const ScalerCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PictureScaler scaler = Placed(c);
+    const PixelRect picture = scaler.PictureRect();
+    ASSERT_FALSE(picture.Empty());
+    const std::vector<Color> window = WholePicture(scaler, canvas, c);
+    const std::uint64_t total = Total(c.columns) * Total(c.rows);
+    for (int wy = picture.top; wy < picture.bottom; ++wy)
+      for (int wx = picture.left; wx < picture.right; ++wx) {
+        std::uint64_t sums[3] = {0, 0, 0};
+        for (int y = 0; y < 5; ++y)
+          for (int x = 0; x < 7; ++x) {
+            const std::uint64_t weight =
+                Cover(c.columns, wx - c.left, x) * Cover(c.rows, wy - c.top, y);
+            for (int channel = 0; channel < 3; ++channel)
+              sums[channel] += weight * ((canvas.Pixel(x, y) >> (16 - 8 * channel)) & 0xFF);
+          }
+        Color expected = 0;
+        for (int channel = 0; channel < 3; ++channel)
+          expected |= static_cast<Color>((2 * sums[channel] + total) / (2 * total))
+                      << (16 - 8 * channel);
+        ASSERT_EQ(window[static_cast<std::size_t>(wy * c.windowWidth + wx)], expected)
+            << "window pixel " << wx << ", " << wy;
+      }
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 7; ++x) {
+        const PixelRect shown = scaler.WindowRectOf({x, y, x + 1, y + 1});
+        for (int wy = picture.top; wy < picture.bottom; ++wy)
+          for (int wx = picture.left; wx < picture.right; ++wx) {
+            const bool adds = Cover(c.columns, wx - c.left, x) * Cover(c.rows, wy - c.top, y) > 0;
+            const bool inside =
+                wx >= shown.left && wx < shown.right && wy >= shown.top && wy < shown.bottom;
+            ASSERT_EQ(adds, inside)
+                << "canvas " << x << ", " << y << " window " << wx << ", " << wy;
+          }
+      }
+  }
+}
+
+// The settings app's preview: 800 x 600 into 300 x 200 (the picture 267 x 200). A
+// one-pixel stroke, which nearest sampling keeps in only 3 columns of 8, shows in
+// every row wherever it lies: a third of a window pixel wide, at worst split over
+// two of them, so at least a sixth of its brightness.
+TEST(PictureScalerTest, AThinStrokeStaysVisibleInASmallPreview) {
+  WindowPlacement place;
+  place.canvasLeft = 16;
+  place.columns = {800, 267};
+  place.rows = {600, 200};
+  PictureScaler scaler;
+  scaler.Place(place, 300, 200);
+  const PixelRect picture = scaler.PictureRect();
+  std::vector<Color> window(300 * 200);
+  for (int column = 400; column < 408; ++column) {
+    Canvas canvas(800, 600);
+    canvas.FillBox(static_cast<float>(column), 0, static_cast<float>(column), 599, 0x00FF00);
+    scaler.Copy(canvas, picture, window.data() + picture.left, 300);
+    for (int y = 0; y < 200; ++y) {
+      Color brightest = 0;
+      for (int x = 0; x < 300; ++x)
+        brightest =
+            std::max(brightest, (window[static_cast<std::size_t>(y * 300 + x)] >> 8) & 0xFF);
+      ASSERT_GE(brightest, 0xFFu / 6) << "column " << column << ", window row " << y;
+      ASSERT_LT(brightest, 0xFFu) << "column " << column << ": a third of a pixel is dimmer";
+    }
   }
 }
 

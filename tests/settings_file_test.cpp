@@ -14,6 +14,7 @@
 
 #include "core/failure_reason.h"
 #include "settings/settings_file.h"
+#include "scoped_environment.h"
 #include "temp_folder.h"
 
 namespace vortex {
@@ -138,35 +139,6 @@ TEST(SettingsFileTest, AFailedWriteNamesTheFileAndTheRealReasonAndKeepsTheOldOne
             1)
       << "a temporary file is left";
 }
-
-// Sets environment variables for one scope (null: unset) and puts them back.
-class ScopedEnvironment {
- public:
-  void Set(const char* name, const char* value) {
-    const char* old = std::getenv(name);
-    saved_.push_back({name, old != nullptr, old ? old : ""});
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~ScopedEnvironment() {
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-      if (it->set)
-        setenv(it->name.c_str(), it->value.c_str(), 1);
-      else
-        unsetenv(it->name.c_str());
-    }
-  }
-
- private:
-  struct Saved {
-    std::string name;
-    bool set;
-    std::string value;
-  };
-  std::vector<Saved> saved_;
-};
 
 // Relative values are ignored, as the XDG rules say; without a usable HOME the
 // password database gives the home folder. Never a path in the current folder.

@@ -52,6 +52,17 @@ TEST(XscreensaverProgramsTest, TheAppDefaultsListBecomesAUserResource) {
   EXPECT_EQ(ProgramsResourceOf("! programs: maze\n"), "");
 }
 
+// The small list with vortex's entry at its end: the last line gains its "\".
+std::string DefaultListWithVortex() {
+  return kDefaultList.substr(0, kDefaultList.size() - 1) + "\\\n" + kVortex + "\n";
+}
+
+// `text` with vortex's entry line after the line that holds `marker`.
+std::string WithLineAfter(const std::string& text, const std::string& marker) {
+  const size_t end = text.find('\n', text.find(marker)) + 1;
+  return text.substr(0, end) + kVortex + "\\\n" + text.substr(end);
+}
+
 // Each file gets the entry once, at the end of its list, every other line as it was.
 TEST(XscreensaverProgramsTest, AddPutsOneEntryAtTheEndOfTheList) {
   const struct {
@@ -59,36 +70,14 @@ TEST(XscreensaverProgramsTest, AddPutsOneEntryAtTheEndOfTheList) {
     std::string before, after;
     int entries;
   } cases[] = {
-      {"written by xscreensaver-settings", kUserFile,
-       "# XScreenSaver Preferences File\n"
-       "mode:\t\tone\n"
-       "selected:\t2\n"
-       "\n"
-       "programs:\t\t\t\t\t\t\t\t      \\\n"
-       "\t\t\t\tmaze --root\t\t\t\t    \\n\\\n"
-       "  \"Qix (solid)\" \tqix --root -solid\t\t    \\n\\\n"
-       "- GL: \t\t\t\tsuperquadrics --root\t\t\t    \\n\\\n" +
-           std::string(kVortex) + "\\\n\n\npointerHysteresis:\t10\n",
-       4},
-      {"the last entry without \"\\\"", kDefaultList,
-       "programs:\t\t\t\\\n"
-       "\t\t\t\tmaze --root\t\t\t\t    \\n\\\n"
-       "- GL: \t\t\t\tsuperquadrics --root\t\t\t    \\n\\\n"
-       "-\t\t\t\tnoseguy --root\t\t\t\t    \\n\\\n" +
-           std::string(kVortex) + "\n",
-       4},
+      {"written by xscreensaver-settings", kUserFile, WithLineAfter(kUserFile, "superquadrics"), 4},
+      {"the last entry without \"\\\"", kDefaultList, DefaultListWithVortex(), 4},
       {"one entry on the key's line, no \"\\n\"", "programs: maze --root\nfade: True",
        "programs: maze --root \\n\\\n" + std::string(kVortex) + "\nfade: True\n", 2},
       {"an empty list", "programs:\nlock: False\n",
        "programs:\t\\\n" + std::string(kVortex) + "\nlock: False\n", 1},
       {"no list: xscreensaver's own, then vortex", "mode: random\n",
-       "mode: random\n\n"
-       "programs:\t\t\t\\\n"
-       "\t\t\t\tmaze --root\t\t\t\t    \\n\\\n"
-       "- GL: \t\t\t\tsuperquadrics --root\t\t\t    \\n\\\n"
-       "-\t\t\t\tnoseguy --root\t\t\t\t    \\n\\\n" +
-           std::string(kVortex) + "\n",
-       4},
+       "mode: random\n\n" + DefaultListWithVortex(), 4},
   };
   for (const auto& c : cases) {
     const EditedResources added = AddProgram(c.before, "vortex --root", kDefaultList);

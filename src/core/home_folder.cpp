@@ -20,9 +20,12 @@ std::filesystem::path AbsolutePathFromEnvironment(const char* name) {
 #ifndef _WIN32
 
 std::filesystem::path HomeFolder() {
-  std::filesystem::path home = AbsolutePathFromEnvironment("HOME");
-  if (!home.empty()) return home;
-  long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+  const std::filesystem::path home = AbsolutePathFromEnvironment("HOME");
+  return home.empty() ? PasswordDatabaseHome() : home;
+}
+
+std::filesystem::path PasswordDatabaseHome() {
+  const long size = sysconf(_SC_GETPW_R_SIZE_MAX);
   std::vector<char> buffer(static_cast<std::size_t>(size > 0 ? size : 16384));
   passwd entry{};
   passwd* found = nullptr;

@@ -14,4 +14,8 @@ std::filesystem::path AbsolutePathFromEnvironment(const char* name);
 // entry for the running user when that is; empty when neither is. POSIX only.
 std::filesystem::path HomeFolder();
 
+// The running user's home folder as the password database has it, whatever the
+// environment says; empty when it has none or a relative one. POSIX only.
+std::filesystem::path PasswordDatabaseHome();
+
 }  // namespace vortex

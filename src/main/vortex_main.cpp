@@ -7,14 +7,17 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/process.h"
 #include "main/embedded_assets.h"
 #include "platform/sdl/sdl_platform.h"
+#include "platform/wayland/wayland_platform.h"
 #include "startup/command_help.h"
 #include "startup/hosted_options.h"
 #include "startup/hosted_settings.h"
@@ -69,11 +72,45 @@ int RunHosted(vortex::Process& process, const std::vector<std::string>& argument
   return 0;
 }
 
+bool Set(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
+}
+
+// Wayland on a Wayland session, else X11; VORTEX_BACKEND=x11|wayland chooses instead.
+// Hosted mode draws into a daemon's X window: X11 always. Null, with a line said, when
+// there is nothing to run on.
+std::unique_ptr<vortex::PosixPlatform> ChooseBackend(bool hosted) {
+  const char* forced = std::getenv("VORTEX_BACKEND");
+  if (forced != nullptr && *forced != '\0' && std::strcmp(forced, "x11") != 0 &&
+      std::strcmp(forced, "wayland") != 0) {
+    std::fprintf(stderr, "vortex: VORTEX_BACKEND is \"%s\": it must be x11 or wayland\n", forced);
+    return nullptr;
+  }
+  if (hosted) {
+    if (!Set("DISPLAY") && Set("WAYLAND_DISPLAY")) {
+      std::fputs(
+          "vortex: -root and -window-id draw into X11 windows, and this Wayland "
+          "session has no X display\n",
+          stderr);
+      return nullptr;
+    }
+    return std::make_unique<vortex::SdlPlatform>();
+  }
+  const bool wayland = forced != nullptr && *forced != '\0' ? std::strcmp(forced, "wayland") == 0
+                                                            : Set("WAYLAND_DISPLAY");
+  if (wayland) return std::make_unique<vortex::WaylandPlatform>();
+  return std::make_unique<vortex::SdlPlatform>();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string> argumentList(argv + 1, argv + argc);
-  vortex::SdlPlatform platform;
+  const bool hosted = vortex::WantsHostedMode(argumentList);
+  const std::unique_ptr<vortex::PosixPlatform> backend = ChooseBackend(hosted);
+  if (!backend) return 1;
+  vortex::PosixPlatform& platform = *backend;
   vortex::Process process(platform);
   const std::string first = argumentList.empty() ? "" : argumentList.front();
   if (first == "--help" || first == "-help" || first == "-h") {
@@ -86,7 +123,7 @@ int main(int argc, char** argv) {
   }
   if (first == "--xscreensaver-add" || first == "--xscreensaver-remove")
     return EditXscreensaverList(first == "--xscreensaver-add");
-  if (vortex::WantsHostedMode(argumentList)) return RunHosted(process, argumentList);
+  if (hosted) return RunHosted(process, argumentList);
 
   // The argument string, as the desktop hands it to a Windows saver.
   std::string arguments;

@@ -53,6 +53,12 @@ class FramePacer {
 
   bool Started() const { return started_; }
 
+  // After a pause (nobody could see the display): the virtual clock goes on from where
+  // it stopped as of `now`, so the time missed is not caught up.
+  void Resume(double now) {
+    if (started_) realBase_ = now - clock_.Seconds();
+  }
+
   // At a frame, with the real time now: when to wake. A time not after `now` means
   // there is nothing to wait for.
   double WakeTime(double now) {

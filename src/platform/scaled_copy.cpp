@@ -29,14 +29,42 @@ void PictureScaler::Place(const WindowPlacement& place, int windowWidth, int win
   const bool empty = place.columns.source <= 0 || place.columns.dest <= 0 ||
                      place.rows.source <= 0 || place.rows.dest <= 0;
   picture_ = empty ? PixelRect{}
-                   : Intersection({place.canvasLeft, place.canvasTop,
-                                   place.canvasLeft + place.columns.dest,
-                                   place.canvasTop + place.rows.dest},
-                                  {0, 0, windowWidth_, windowHeight_});
+                   : Intersection(
+                         {place.canvasLeft, place.canvasTop, place.canvasLeft + place.columns.dest,
+                          place.canvasTop + place.rows.dest},
+                         {0, 0, windowWidth_, windowHeight_});
   if (picture_.Empty()) picture_ = {};
   columnSource_.resize(static_cast<std::size_t>(std::max(0, place.columns.dest)));
   for (int x = 0; x < place.columns.dest; ++x)
     columnSource_[static_cast<std::size_t>(x)] = place.columns.SourceOf(x);
+  columnTaps_ = TapsFor(place.columns);
+  rowTaps_ = TapsFor(place.rows);
+}
+
+PictureScaler::Taps PictureScaler::TapsFor(const Stretch& stretch) {
+  Taps taps;
+  const int dest = std::max(0, stretch.dest);
+  taps.averages = stretch.source > 0 && dest > 0 && dest < stretch.source;
+  taps.total = taps.averages ? static_cast<std::uint32_t>(stretch.source) : 1;
+  for (int i = 0; i < dest; ++i) {
+    taps.start.push_back(static_cast<int>(taps.weights.size()));
+    if (!taps.averages) {
+      taps.first.push_back(stretch.SourceOf(i));
+      taps.weights.push_back(1);
+      continue;
+    }
+    // Picture pixel i covers [i * source, (i + 1) * source) and canvas pixel s covers
+    // [s * dest, (s + 1) * dest), both in 1/dest canvas pixels.
+    const std::int64_t low = static_cast<std::int64_t>(i) * stretch.source;
+    const std::int64_t high = low + stretch.source;
+    const int first = static_cast<int>(low / dest);
+    taps.first.push_back(first);
+    for (std::int64_t s = first; s * dest < high; ++s)
+      taps.weights.push_back(
+          static_cast<std::uint32_t>(std::min(high, (s + 1) * dest) - std::max(low, s * dest)));
+  }
+  taps.start.push_back(static_cast<int>(taps.weights.size()));
+  return taps;
 }
 
 PixelRect PictureScaler::WindowRectOf(const PixelRect& canvasRect) const {
@@ -44,10 +72,18 @@ PixelRect PictureScaler::WindowRectOf(const PixelRect& canvasRect) const {
   const PixelRect inCanvas =
       Intersection(canvasRect, {0, 0, place_.columns.source, place_.rows.source});
   if (inCanvas.Empty()) return {};
-  const PixelRect scaled{place_.canvasLeft + place_.columns.First(inCanvas.left),
-                         place_.canvasTop + place_.rows.First(inCanvas.top),
-                         place_.canvasLeft + place_.columns.First(inCanvas.right),
-                         place_.canvasTop + place_.rows.First(inCanvas.bottom)};
+  // An averaging axis also reaches the picture pixel that covers the start of the
+  // rectangle's first canvas pixel; its end is the one First already gives.
+  const auto firstReached = [](const Stretch& stretch, const Taps& taps, int s) {
+    return taps.averages
+               ? static_cast<int>(static_cast<std::int64_t>(s) * stretch.dest / stretch.source)
+               : stretch.First(s);
+  };
+  const PixelRect scaled{
+      place_.canvasLeft + firstReached(place_.columns, columnTaps_, inCanvas.left),
+      place_.canvasTop + firstReached(place_.rows, rowTaps_, inCanvas.top),
+      place_.canvasLeft + place_.columns.First(inCanvas.right),
+      place_.canvasTop + place_.rows.First(inCanvas.bottom)};
   const PixelRect shown = Intersection(scaled, picture_);
   return shown.Empty() ? PixelRect{} : shown;
 }
@@ -57,6 +93,10 @@ void PictureScaler::Copy(const Canvas& canvas, const PixelRect& rect, Color* out
   if (rect.Empty() || canvas.Width() != place_.columns.source ||
       canvas.Height() != place_.rows.source)
     return;
+  if (columnTaps_.averages || rowTaps_.averages) {
+    AreaCopy(canvas, rect, out, pitch);
+    return;
+  }
   const std::size_t width = static_cast<std::size_t>(rect.Width());
   const int* columns = columnSource_.data() + (rect.left - place_.canvasLeft);
   const Color* pixels = canvas.Pixels().data();
@@ -70,6 +110,40 @@ void PictureScaler::Copy(const Canvas& canvas, const PixelRect& rect, Color* out
     for (++y; y < end; ++y)
       std::memcpy(out + static_cast<std::size_t>(y - rect.top) * pitch, first,
                   width * sizeof(Color));
+  }
+}
+
+void PictureScaler::AreaCopy(const Canvas& canvas, const PixelRect& rect, Color* out,
+                             std::size_t pitch) const {
+  const Color* pixels = canvas.Pixels().data();
+  const std::size_t width = static_cast<std::size_t>(canvas.Width());
+  // Weights are at most source and dest below 2^16, so a channel's sum stays in 64 bits.
+  const std::uint64_t total = static_cast<std::uint64_t>(columnTaps_.total) * rowTaps_.total;
+  for (int y = rect.top; y < rect.bottom; ++y) {
+    const std::size_t row = static_cast<std::size_t>(y - place_.canvasTop);
+    Color* target = out + static_cast<std::size_t>(y - rect.top) * pitch;
+    for (int x = rect.left; x < rect.right; ++x) {
+      const std::size_t column = static_cast<std::size_t>(x - place_.canvasLeft);
+      std::uint64_t red = 0, green = 0, blue = 0;
+      for (int r = rowTaps_.start[row]; r < rowTaps_.start[row + 1]; ++r) {
+        const std::size_t sourceRow =
+            static_cast<std::size_t>(rowTaps_.first[row] + (r - rowTaps_.start[row]));
+        const Color* source = pixels + sourceRow * width + columnTaps_.first[column];
+        const std::uint64_t rowWeight = rowTaps_.weights[static_cast<std::size_t>(r)];
+        for (int c = columnTaps_.start[column]; c < columnTaps_.start[column + 1]; ++c) {
+          const Color pixel = source[c - columnTaps_.start[column]];
+          const std::uint64_t weight = rowWeight * columnTaps_.weights[static_cast<std::size_t>(c)];
+          red += weight * ((pixel >> 16) & 0xFF);
+          green += weight * ((pixel >> 8) & 0xFF);
+          blue += weight * (pixel & 0xFF);
+        }
+      }
+      // Rounded to the nearest level.
+      const auto level = [total](std::uint64_t sum) {
+        return static_cast<Color>((2 * sum + total) / (2 * total));
+      };
+      target[x - rect.left] = level(red) << 16 | level(green) << 8 | level(blue);
+    }
   }
 }
 

@@ -3,6 +3,12 @@
 // buffer by building each scaled row once and repeating it for the window rows that
 // sample the same canvas row.
 //
+// Scaling up (or not at all) takes the nearest canvas pixel: whole pixels, the
+// design's look. Scaling down averages the canvas pixels each window pixel covers,
+// weighted by how much of each it covers (an area filter), so that a one-pixel
+// stroke in a small preview stays a dimmer line instead of falling between samples.
+// Each axis decides for itself.
+//
 // - Window coordinates are pixels of the window a WindowPlacement describes: the
 //   canvas picture sits at (canvasLeft, canvasTop), stretched as columns and rows say.
 // - Everything is clipped to the window and to the picture; an empty placement (a
@@ -11,6 +17,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "canvas/canvas.h"
@@ -33,6 +40,7 @@ class PictureScaler {
   const PixelRect& PictureRect() const { return picture_; }
   // The window pixels that show canvas rectangle `canvasRect`, rounded outward so
   // that every pixel sampling a changed canvas pixel is in it.
+  // Scaled down, that is every window pixel whose area overlaps it.
   PixelRect WindowRectOf(const PixelRect& canvasRect) const;
   // Writes window rectangle `rect` (inside PictureRect) of the stretched canvas to
   // `out`, its rows `pitch` pixels apart. The canvas has the placement's source size.
@@ -43,6 +51,20 @@ class PictureScaler {
   int windowWidth_ = 0, windowHeight_ = 0;
   PixelRect picture_;
   std::vector<int> columnSource_;  // the canvas column of each picture column
+
+  // The canvas pixels one picture pixel averages along one axis, and their weights
+  // (the length of each that it covers, in 1/dest canvas pixels; they add up to
+  // `total`). Nearest sampling is one tap of weight 1.
+  struct Taps {
+    std::vector<int> first;  // per picture pixel: its first canvas pixel
+    std::vector<int> start;  // per picture pixel, and one more: where its weights begin
+    std::vector<std::uint32_t> weights;
+    std::uint32_t total = 1;
+    bool averages = false;  // the axis is scaled down
+  };
+  static Taps TapsFor(const Stretch& stretch);
+  void AreaCopy(const Canvas& canvas, const PixelRect& rect, Color* out, std::size_t pitch) const;
+  Taps columnTaps_, rowTaps_;
 };
 
 // Merges rectangles that overlap or lie close together while a merge adds at most

@@ -13,8 +13,9 @@ VORTEX=${VORTEX:-${1:-}}
 E2E_SIZE=${E2E_SIZE:-1024x768}
 E2E_TMP=$(mktemp -d)
 export XDG_CONFIG_HOME="$E2E_TMP/config"
-# The lock that tells copies of vortex apart lives here: tests running side by side
-# must not see each other's copies.
+# A private runtime folder for what looks there. The lock that tells copies of vortex
+# apart does not: it is the user's, one per display, so tests side by side on their
+# own displays do not see each other's copies.
 export XDG_RUNTIME_DIR="$E2E_TMP/run"
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
@@ -104,12 +105,7 @@ pixel_at() {
     sed -n '2s/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p'
 }
 
-# Brightest value (0-255) of one channel (R, G or B) in a region of a screenshot:
-#   channel_max file channel x y width height
-channel_max() {
-  convert "$1" -crop "$5x$6+$3+$4" +repage -channel "$2" -separate \
-    -format '%[fx:int(255*maxima+0.5)]' info:
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../tools/pictures.sh"
 
 # Green rain in both pictures of a two-monitor screen; FIRST and SECOND are
 # "x y width height" of the two fitted pictures.

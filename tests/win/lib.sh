@@ -1,13 +1,18 @@
 # Shared by the wine tests: the e2e helpers (a private Xvfb), a fresh wine prefix with
 # one wine server for the whole script, and helpers to start vortex.scr and find its
 # windows. Source it with the path of vortex.scr as the script's first argument.
+# WINEARCH=win32 makes a 32-bit prefix (32-bit Windows); the default is a 64-bit one,
+# which runs a 32-bit vortex.scr too, as 64-bit Windows does (WoW64).
 E2E_SIZE=${E2E_SIZE:-1280x720}
 SCR=$(readlink -f "${1:-}")
 VORTEX=$SCR
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib.sh"
 WIN_TESTS=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
-export WINEPREFIX="$E2E_TMP/prefix" WINEARCH=win64 WINEDEBUG=-all
+export WINEPREFIX="$E2E_TMP/prefix" WINEARCH=${WINEARCH:-win64} WINEDEBUG=-all
+# The helper programs the tests build run in the prefix: its bitness.
+MINGW_GCC=x86_64-w64-mingw32-gcc
+[ "$WINEARCH" = win32 ] && MINGW_GCC=i686-w64-mingw32-gcc
 # No prompts to install Mono or Gecko: the saver needs neither.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 WINDOWS_FOLDER="$WINEPREFIX/drive_c/windows"

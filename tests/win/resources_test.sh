@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # vortex.scr carries its resources, as objdump shows them: the manifest (per-monitor
-# DPI aware, supported Windows versions, no elevation), an icon, the version (product
+# DPI aware, supported Windows versions, no elevation, the processor of the build:
+# amd64 for a 64-bit .scr, x86 for a 32-bit one), an icon, the version (product
 # "Vortex", the CMake project version) and string 1 = "Vortex", the name the Screen
 # Saver list shows.
 # Usage: tests/win/resources_test.sh path/to/vortex.scr
@@ -23,7 +24,14 @@ for want in 'PerMonitorV2, PerMonitor' 'true/pm' 'level="asInvoker"' \
   '8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a' 'e2011457-1546-43c5-a5fe-008deee3d3f0'; do
   grep -qF "$want" <<<"$manifest" || fail "the manifest lacks $want"
 done
-pass "the manifest: per-monitor DPI, Vista to Windows 10/11, asInvoker"
+case $(x86_64-w64-mingw32-objdump -f "$scr" | sed -n 's/.*file format //p') in
+  pei-x86-64) arch=amd64 ;;
+  pei-i386) arch=x86 ;;
+  *) fail "neither a 64-bit nor a 32-bit Windows program" ;;
+esac
+grep -qF "processorArchitecture=\"$arch\"" <<<"$manifest" ||
+  fail "the manifest does not name $arch: $(grep -o 'processorArchitecture="[^"]*"' <<<"$manifest")"
+pass "the manifest: per-monitor DPI, Vista to Windows 10/11, asInvoker, $arch"
 
 version=$(sed -n 's/^project(Vortex VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 [ -n "$version" ] || fail "no project version in CMakeLists.txt"

@@ -6,9 +6,11 @@
 #   any one code page), and its rain shows the faders' darker shades;
 # - the dialog's Apply writes Faders 0 there, and the next run reads it: no fader shade;
 # - when that copy cannot be written, Apply shows an alert and the file is kept;
-# - nothing is written to the Windows folder and no temporary file is left behind.
+# - nothing is written to the Windows folder and no temporary file is left behind;
+# - given a vortex.scr of the other bitness, that one makes the last run: a 32-bit
+#   .scr in a 64-bit prefix (WoW64) finds the same per-user copy as a 64-bit one.
 # Run as root, it makes the user "vortex-wine" and runs itself as that user.
-# Usage: tests/win/wine_user_test.sh path/to/vortex.scr
+# Usage: tests/win/wine_user_test.sh path/to/vortex.scr [path/to/other-bitness/vortex.scr]
 set -euo pipefail
 WINE_USER=vortex-wine
 
@@ -19,15 +21,23 @@ if [ "$(id -u)" -eq 0 ]; then
   trap 'rm -rf "$copies"' EXIT
   cp -r "$(dirname "$0")/.." "$copies/tests"
   cp "$(readlink -f "$1")" "$copies/vortex.scr"
+  other=()
+  if [ -n "${2:-}" ]; then
+    # Named vortex.scr too: wine names its windows' class after the file.
+    mkdir "$copies/other"
+    cp "$(readlink -f "$2")" "$copies/other/vortex.scr"
+    other=("$copies/other/vortex.scr")
+  fi
   mkdir -p "$copies/src/glyphs"
   cp "$(dirname "$0")/../../src/glyphs/draw_glyph.cpp" "$copies/src/glyphs/"
   chmod -R a+rX "$copies"
   status=0
   runuser -u "$WINE_USER" -- env -i PATH="$PATH" LANG=C.UTF-8 HOME="$(getent passwd "$WINE_USER" | cut -d: -f6)" \
-    bash "$copies/tests/win/wine_user_test.sh" "$copies/vortex.scr" || status=$?
+    bash "$copies/tests/win/wine_user_test.sh" "$copies/vortex.scr" "${other[@]}" || status=$?
   exit "$status"
 fi
 
+OTHER_SCR=${2:+$(readlink -f "$2")}
 source "$(dirname "$0")/lib.sh"
 start_wine
 
@@ -41,7 +51,7 @@ fader_colours_in_a_run() {
   xdotool mousemove 640 360
   start_scr /S
   run=$SCR_PID
-  wait_for rain_started 60 || fail "the rain did not start"
+  wait_for rain_started 60 || fail "the rain did not start: $(stderr_of "$run")"
   # Faders start some 100 steps in, about six seconds at the default Speed.
   sleep 10
   screenshot "$shot"
@@ -107,9 +117,16 @@ wait_exit "$dialog" 10
 windows_folder_untouched
 pass "Done ends the dialog"
 
+next_run="the next run"
+if [ -n "$OTHER_SCR" ]; then
+  SCR=$OTHER_SCR
+  bits=32
+  file -b "$SCR" | grep -q '^PE32+' && bits=64
+  next_run="the next run, by the $bits-bit vortex.scr,"
+fi
 faders=$(fader_colours_in_a_run)
-[ "$faders" -eq 0 ] || fail "the run shows $faders fader shades with Faders 0"
+[ "$faders" -eq 0 ] || fail "$next_run shows $faders fader shades with Faders 0"
 windows_folder_untouched
 leftovers=$(find "$(dirname "$USER_COPY")" -mindepth 1 ! -name VortexS.txt)
 [ -z "$leftovers" ] || fail "left behind: $leftovers"
-pass "the next run reads it: no fader; nothing in the Windows folder, no temporary file"
+pass "$next_run reads it: no fader; nothing in the Windows folder, no temporary file"

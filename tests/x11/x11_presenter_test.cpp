@@ -1,8 +1,9 @@
 // The X11 presenter against a real X server: the window, read back with XGetImage,
-// must show what the placement's Stretch says, pixel for pixel, whether it got there
+// must show the scaled copy's picture of the canvas, pixel for pixel, whether it got there
 // through shared memory, the plain connection or a ring too small for one frame.
 // Needs DISPLAY (tests/x11/with_xvfb.sh starts a private Xvfb); skipped without one.
 #include "platform/sdl/x11_presenter.h"
+#include "platform/scaled_copy.h"
 
 // GoogleTest first: Xlib's macros (None, Bool) would break its templates.
 #include <gtest/gtest.h>
@@ -72,18 +73,17 @@ const ModeCase kModes[] = {
     {"ring of 2 kB", {2048, true}},
 };
 
-// The window's pixels as the placement says they must be: canvas pixels sampled by
-// Stretch inside the picture, the background outside.
+// The window's pixels as the placement says they must be: the picture the scaled
+// copy makes of the whole canvas (nearest pixels scaled up, averages scaled down;
+// presenting_test.cpp checks those against the canvas), the background outside.
 std::vector<Color> Expected(const Canvas& canvas, const PlacementCase& c, Color background) {
-  std::vector<Color> pixels;
-  for (int y = 0; y < c.windowHeight; ++y)
-    for (int x = 0; x < c.windowWidth; ++x) {
-      const int px = x - c.place.canvasLeft, py = y - c.place.canvasTop;
-      const bool inside =
-          px >= 0 && px < c.place.columns.dest && py >= 0 && py < c.place.rows.dest;
-      pixels.push_back(inside ? canvas.Pixel(c.place.columns.SourceOf(px), c.place.rows.SourceOf(py))
-                              : background);
-    }
+  std::vector<Color> pixels(static_cast<std::size_t>(c.windowWidth) * c.windowHeight, background);
+  PictureScaler scaler;
+  scaler.Place(c.place, c.windowWidth, c.windowHeight);
+  const PixelRect picture = scaler.PictureRect();
+  scaler.Copy(canvas, picture,
+              pixels.data() + static_cast<std::size_t>(picture.top) * c.windowWidth + picture.left,
+              static_cast<std::size_t>(c.windowWidth));
   return pixels;
 }
 
@@ -100,9 +100,9 @@ class X11PresenterTest : public ::testing::Test {
   }
 
   ::Window NewWindow(int width, int height) {
-    const ::Window window = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0,
-                                                static_cast<unsigned>(width),
-                                                static_cast<unsigned>(height), 0, 0, 0);
+    const ::Window window =
+        XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0,
+                            static_cast<unsigned>(width), static_cast<unsigned>(height), 0, 0, 0);
     XSetWindowBackground(display_, window, ToVisual(kUntouched));
     XClearWindow(display_, window);
     XMapRaised(display_, window);
@@ -137,8 +137,8 @@ class X11PresenterTest : public ::testing::Test {
       const long want = static_cast<long>((wanted >> (16 - 8 * i)) & 0xFF);
       const long tolerance = Bits(mask) >= 8 ? 0 : 255 / maximum / 2 + 1;
       if (std::labs(got - want) > tolerance)
-        return ::testing::AssertionFailure() << "channel " << i << " is " << got << ", wanted "
-                                             << want;
+        return ::testing::AssertionFailure()
+               << "channel " << i << " is " << got << ", wanted " << want;
     }
     return ::testing::AssertionSuccess();
   }

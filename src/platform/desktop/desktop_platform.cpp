@@ -25,6 +25,8 @@ constexpr int kIdleWaitMilliseconds = 3;
 // clock be set back, the wait still wakes to look.
 constexpr double kLongestTimerSleep = 0.25;
 constexpr double kSecondsPerDay = 86400;
+// A display that must be asked whether it can be seen is asked this often at most.
+constexpr double kDisplayPollSeconds = 1;
 
 }  // namespace
 
@@ -51,6 +53,10 @@ struct DesktopState {
   bool drewSinceYield = false;
   double lastFrame = -1;  // real time of the last display frame
   std::optional<double> awaitedTimer;          // the Timer value a busy wait polls for
+  bool hidden = false;                         // nobody can see the display
+  bool hosted = false;       // a host's window: the host stops us when it cannot be seen
+  bool pollsDisplay = true;  // until the backend says it need not be asked
+  double lastDisplayPoll = -kDisplayPollSeconds;
   std::optional<std::pair<int, int>> pointer;  // the last real pointer position
   // VORTEX_STATS: yields that followed drawing (the rain yields twice a step).
   bool stats = false;
@@ -175,7 +181,7 @@ class DesktopWindow final : public Window, private DrawObserver {
   // or an exposure. The canvas marks only the pixels its drawing really changed, so
   // what the rain draws again in the colours it had is never sent.
   void Present() {
-    if (!shown_) return;
+    if (!shown_ || state_.hidden) return;
     const std::vector<PixelRect>& dirty = canvas_.Dirty();
     if (!repaint_ && dirty.empty()) return;
     native_->Present(canvas_, place_, dirty, repaint_, background_);
@@ -184,7 +190,7 @@ class DesktopWindow final : public Window, private DrawObserver {
   }
 
   void Flush() {
-    if (shown_) native_->Flush();
+    if (shown_ && !state_.hidden) native_->Flush();
   }
   // Whether its presents wait for a frame of its own: a window that draws gets them
   // from its virtual clock; one that does not (pictures only) or that must be
@@ -294,6 +300,7 @@ std::unique_ptr<Window> DesktopPlatform::AdoptWindow(unsigned long nativeId, int
   int hostWidth = 0, hostHeight = 0;
   std::unique_ptr<NativeWindow> native = AdoptNativeWindow(nativeId, hostWidth, hostHeight);
   if (!native) return nullptr;
+  state_->hosted = true;
   auto window = std::make_unique<DesktopWindow>(*this, std::move(native), WindowStyle{}, nullptr, -1);
   window->Adopt(width, height, hostWidth, hostHeight);
   return window;
@@ -363,6 +370,8 @@ void DesktopPlatform::FrameDue(DesktopWindow& window) {
     if (other == &window || !other->WaitsForOwnFrame()) other->Present();
   PollEvents();
   if (window.Driven()) return;
+  PollDisplayIfDue();
+  if (WaitWhileHidden()) return;  // the clocks start again from now: nothing to sleep for
   ApplyDisplayChange();
   StepOtherMonitors();
   FlushAll();
@@ -414,6 +423,7 @@ void DesktopPlatform::DoEvents() {
       WaitForEvents(IdleWaitMilliseconds());
   }
   if (state.stepping) return;
+  WaitWhileHidden();
   StepOtherMonitors();
   CountYield();
   state.drewSinceYield = false;
@@ -434,6 +444,36 @@ int DesktopPlatform::IdleWaitMilliseconds() {
     return 0;
   }
   return static_cast<int>(std::ceil(std::min(left, kLongestTimerSleep) * 1000));
+}
+
+void DesktopPlatform::PollDisplayIfDue() {
+  DesktopState& state = *state_;
+  if (!state.pollsDisplay || state.hosted) return;
+  const double now = Now();
+  if (now - state.lastDisplayPoll < kDisplayPollSeconds) return;
+  state.lastDisplayPoll = now;
+  state.pollsDisplay = PollDisplayVisible();
+}
+
+// While nobody can see the display the run sleeps here, waking only for the toolkit
+// (input still ends the run) or to ask the display again. Then every rain goes on
+// where it stopped, its clock counting from now, and every window is presented whole.
+// True when it waited.
+bool DesktopPlatform::WaitWhileHidden() {
+  DesktopState& state = *state_;
+  if (!state.hidden || state.stepping) return false;
+  while (state.hidden) {
+    WaitForEvents(state.pollsDisplay && !state.hosted ? static_cast<int>(kDisplayPollSeconds * 1000)
+                                                      : kWaitForEvents);
+    PollDisplayIfDue();
+  }
+  const double now = Now();
+  for (DesktopWindow* window : state.windows) {
+    window->Pacer().Resume(now);
+    window->Invalidate();
+  }
+  state.lastFrame = now;
+  return true;
 }
 
 void DesktopPlatform::CountYield() {
@@ -476,6 +516,10 @@ void DesktopPlatform::OnHostResized(const NativeWindow& native, int width, int h
 }
 
 void DesktopPlatform::OnDisplayChanged() { state_->displayChanged = true; }
+
+// Only noted here: the run stops at its next frame or yield, outside the toolkit's
+// event handling.
+void DesktopPlatform::OnDisplayVisible(bool visible) { state_->hidden = !visible; }
 
 void DesktopPlatform::OnDeactivated() {
   DesktopWindow* active = state_->active;

@@ -15,6 +15,10 @@
 //   time, so no rain slows another.
 // - A busy wait on the Timer (the loader's frame delay) sleeps in its yields until
 //   the Timer value it awaits or until input.
+// - While nobody can see the display (switched off, the session locked), nothing is
+//   drawn or presented: the run sleeps in WaitForEvents, where input still ends it;
+//   then the same rain goes on where it stopped, without catching up the time missed.
+//   Hosted mode leaves that to its host.
 // - Input from any window goes to the form shown last. Pointer positions are desktop
 //   pixels, one coordinate system for every monitor, passed on relative to that
 //   form's window and unscaled, and only when the pointer really moved: a window
@@ -67,12 +71,19 @@ class DesktopPlatform : public Platform {
                                                           int& height);
   // Runs every pending toolkit event through the On... calls; returns how many ran.
   virtual int PollEvents() = 0;
+  // Waits at most `milliseconds` (kWaitForEvents: with no limit) for toolkit events and
+  // runs them.
   virtual void WaitForEvents(int milliseconds) = 0;
+  static constexpr int kWaitForEvents = -1;
   // Monotonic seconds.
   virtual double Now() = 0;
   virtual void SleepUntil(double seconds) = 0;
   // Where the pointer is, in desktop pixels; false when that cannot be told.
   virtual bool PointerPosition(int& x, int& y) = 0;
+  // Asks the display whether it can be seen and answers through OnDisplayVisible;
+  // asked at most once a second while a run goes on. False when this toolkit is told
+  // (or cannot tell) instead and need not be asked again.
+  virtual bool PollDisplayVisible() { return false; }
   // What presenting has cost since the start, for VORTEX_STATS.
   virtual PresentCounters PresentTotals() const { return {}; }
 
@@ -87,6 +98,9 @@ class DesktopPlatform : public Platform {
   void OnDisplayChanged();
   // The saver lost the foreground to another program.
   void OnDeactivated();
+  // Whether anybody can see the display: false while it is off, or the session is
+  // locked or disconnected.
+  void OnDisplayVisible(bool visible);
 
   bool ToolkitOpen() const;
 
@@ -98,6 +112,8 @@ class DesktopPlatform : public Platform {
   void PresentAll();
   void FlushAll();
   int IdleWaitMilliseconds();
+  void PollDisplayIfDue();
+  bool WaitWhileHidden();
   void StepOtherMonitors();
   void ApplyDisplayChange();
   void RebuildOtherMonitors();

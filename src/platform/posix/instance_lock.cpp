@@ -8,10 +8,10 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "core/home_folder.h"
+
 namespace vortex {
 namespace {
-
-constexpr const char* kLockName = "vortex.lock";
 
 // A folder another user could write to would let that user replace the file.
 bool IsPrivateFolder(const std::filesystem::path& folder) {
@@ -33,7 +33,8 @@ InstanceLock::~InstanceLock() {
   if (fd_ >= 0) close(fd_);
 }
 
-LockOutcome InstanceLock::Take(const std::vector<std::filesystem::path>& folders) {
+LockOutcome InstanceLock::Take(const std::vector<std::filesystem::path>& folders,
+                               const std::string& name) {
   for (const auto& folder : folders) {
     if (folder.empty() || !folder.is_absolute()) continue;
     // A private folder of our own is made when missing; one that is there must pass.
@@ -43,7 +44,7 @@ LockOutcome InstanceLock::Take(const std::vector<std::filesystem::path>& folders
       mkdir(folder.c_str(), 0700);
     }
     if (!IsPrivateFolder(folder)) continue;
-    const std::filesystem::path file = folder / kLockName;
+    const std::filesystem::path file = folder / name;
     const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd < 0) continue;
     if (!IsPrivateFile(fd)) {
@@ -63,17 +64,37 @@ LockOutcome InstanceLock::Take(const std::vector<std::filesystem::path>& folders
   return LockOutcome::Unavailable;
 }
 
-std::vector<std::filesystem::path> LockFolders() {
+std::vector<std::filesystem::path> LockFolders(const std::filesystem::path& runtime,
+                                               const std::filesystem::path& home) {
   std::vector<std::filesystem::path> folders;
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime && *runtime) folders.emplace_back(runtime);
-  const char* cache = std::getenv("XDG_CACHE_HOME");
-  const char* home = std::getenv("HOME");
-  if (cache && *cache)
-    folders.push_back(std::filesystem::path(cache) / "vortex");
-  else if (home && *home)
-    folders.push_back(std::filesystem::path(home) / ".cache" / "vortex");
+  // The session's folder only when it is there, ours and shut to everyone else: it
+  // is never made here, that is the login manager's.
+  struct stat info {};
+  if (!runtime.empty() && lstat(runtime.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+      info.st_uid == geteuid() && (info.st_mode & 077) == 0)
+    folders.push_back(runtime);
+  if (!home.empty()) folders.push_back(home / ".cache" / "vortex");
   return folders;
+}
+
+std::vector<std::filesystem::path> LockFolders() {
+  return LockFolders("/run/user/" + std::to_string(geteuid()), PasswordDatabaseHome());
+}
+
+std::string LockName() {
+  std::string display;
+  if (const char* x = std::getenv("DISPLAY"); x && *x) {
+    display = x;
+    // ":1.0" and ":1" are the same server: the screen does not count.
+    const size_t colon = display.rfind(':'), dot = display.rfind('.');
+    if (colon != std::string::npos && dot != std::string::npos && dot > colon) display.erase(dot);
+  } else if (const char* wayland = std::getenv("WAYLAND_DISPLAY"); wayland && *wayland) {
+    display = wayland;
+  }
+  if (display.empty()) return kLockName;
+  for (char& c : display)
+    if (c == '/') c = '_';
+  return "vortex-" + display + ".lock";
 }
 
 }  // namespace vortex

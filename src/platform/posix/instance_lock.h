@@ -2,7 +2,8 @@
 // the life of the process, in a folder that only this user can write to (the
 // session's runtime folder, else a private folder in the user's cache), and used
 // only when the file is this user's own and nobody else can open it. Another user
-// can therefore neither stop the saver nor take the lock first.
+// can therefore neither stop the saver nor take the lock first. Where no lock can be
+// had, the second copy is told apart by the window search alone.
 #pragma once
 
 #include <filesystem>
@@ -10,6 +11,8 @@
 #include <vector>
 
 namespace vortex {
+
+inline constexpr char kLockName[] = "vortex.lock";
 
 enum class LockOutcome {
   Taken,          // ours until the process ends: no other copy runs
@@ -25,7 +28,8 @@ class InstanceLock {
   InstanceLock& operator=(const InstanceLock&) = delete;
 
   // Tries the folders in order; the first one fit for the lock decides.
-  LockOutcome Take(const std::vector<std::filesystem::path>& folders);
+  LockOutcome Take(const std::vector<std::filesystem::path>& folders,
+                   const std::string& name = kLockName);
   // The file that was locked or found held, when there was one.
   const std::filesystem::path& File() const { return file_; }
 
@@ -34,8 +38,16 @@ class InstanceLock {
   std::filesystem::path file_;
 };
 
-// Where the lock may live, best first: $XDG_RUNTIME_DIR, then vortex/ in
-// $XDG_CACHE_HOME (or ~/.cache).
+// Where the lock may live, best first, from the user alone and never from the
+// environment, so that every copy of that user looks in the same place: the
+// session's /run/user/UID when it is theirs and private, then vortex/ in the
+// cache folder of their home as the password database has it.
 std::vector<std::filesystem::path> LockFolders();
+std::vector<std::filesystem::path> LockFolders(const std::filesystem::path& runtime,
+                                               const std::filesystem::path& home);
+
+// The lock's name: one per display ("vortex-:1.lock"), as the window search of a
+// second copy looks at one display only; kLockName without one.
+std::string LockName();
 
 }  // namespace vortex

@@ -1,6 +1,7 @@
 #include "platform/posix/posix_platform.h"
 
 #include <time.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -14,19 +15,55 @@
 namespace vortex {
 namespace {
 
-// The one piece of state outside the platform object: a signal handler can reach
-// nothing else.
+// The state outside the platform object: a signal handler can reach nothing else.
 volatile std::sig_atomic_t gSignal = 0;
+volatile std::sig_atomic_t gEndAtOnce = 0;
+timer_t gGraceTimer{};  // made before any signal is caught: the handler only arms it
 
-void OnSignal(int number) { gSignal = number; }
+// How long a run has to reach CheckSignal after a signal, where it restores the
+// cursor. Only a display that has stopped answering keeps it longer (Xlib waits on
+// it, deaf to the signal), and then the cursor is the stalled server's, beyond
+// restoring. Long enough for a busy machine, short enough to be an end at once.
+constexpr long kSignalGraceNanoseconds = 500'000'000;
+
+// Dies of the signal here and now: the usual end by that signal.
+void EndBySignal(int number) {
+  signal(number, SIG_DFL);
+  raise(number);
+}
+
+void OnGraceOver(int) {
+  static const char kWords[] = "vortex: ended by signal, the display not answering\n";
+  [[maybe_unused]] const ssize_t wrote = write(STDERR_FILENO, kWords, sizeof kWords - 1);
+  EndBySignal(gSignal);
+}
+
+void OnSignal(int number) {
+  if (gEndAtOnce) return EndBySignal(number);
+  if (gSignal != 0) return;
+  gSignal = number;
+  const itimerspec grace{{0, 0}, {0, kSignalGraceNanoseconds}};
+  timer_settime(gGraceTimer, 0, &grace, nullptr);
+}
 
 }  // namespace
 
 void PosixPlatform::CatchSignals() {
   struct sigaction action {};
-  action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
+  action.sa_handler = OnGraceOver;
+  sigaction(SIGALRM, &action, nullptr);
+  sigevent grace{};
+  grace.sigev_notify = SIGEV_SIGNAL;
+  grace.sigev_signo = SIGALRM;
+  timer_create(CLOCK_MONOTONIC, &grace, &gGraceTimer);
+  action.sa_handler = OnSignal;
   for (int number : {SIGINT, SIGTERM, SIGHUP}) sigaction(number, &action, nullptr);
+}
+
+void PosixPlatform::EndSignalsQuietly() {
+  quietSignals_ = true;
+  gEndAtOnce = 1;
 }
 
 void PosixPlatform::CheckSignal() {
@@ -74,14 +111,16 @@ void PosixPlatform::SleepUntil(double seconds) {
 }
 
 // The first call takes the lock and keeps it; the kernel drops it when the process
-// ends, however it ends. A lock that cannot be taken counts as no other copy. A lock
-// that another copy holds decides at once, before the window search: that copy may
-// have started at the same moment and have no window yet for the search to find.
+// ends, however it ends. A lock that another copy holds decides at once, before the
+// window search: that copy may have started at the same moment and have no window
+// yet for the search to find. Where no lock can be had, another copy may be running
+// and the window search decides, as it always has on Windows.
 bool PosixPlatform::PrevInstance() {
   if (otherCopy_) return *otherCopy_;
-  if (instanceLock_.Take(LockFolders()) == LockOutcome::HeldElsewhere) EndProcess(0);
-  otherCopy_ = false;
-  return false;
+  const LockOutcome outcome = instanceLock_.Take(LockFolders(), LockName());
+  if (outcome == LockOutcome::HeldElsewhere) EndProcess(0);
+  otherCopy_ = outcome == LockOutcome::Unavailable;
+  return *otherCopy_;
 }
 
 float PosixPlatform::Timer() {
@@ -97,6 +136,17 @@ float PosixPlatform::Timer() {
 std::filesystem::path PosixPlatform::SettingsFile() const { return DefaultSettingsFile(); }
 
 void PosixPlatform::ShowSetupForm(SetupForm& form) {
+  // The dialog's toolkit speaks X11 only; on a Wayland session Xwayland gives it that.
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') {
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    std::fputs(wayland != nullptr && *wayland != '\0'
+                   ? "vortex: the settings dialog needs Xwayland: this Wayland session has no "
+                     "X display\n"
+                   : "vortex: the settings dialog needs an X display, and DISPLAY is not set\n",
+               stderr);
+    EndProcessNow(1);
+  }
   std::string error;
   if (!RunLoadedSetupDialog(form, EmbeddedDialogBackground(), error)) {
     std::fprintf(stderr, "vortex: the settings dialog cannot be opened: %s\n", error.c_str());

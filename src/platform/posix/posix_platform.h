@@ -4,7 +4,9 @@
 // the settings dialog loaded from its module.
 //
 // - SIGINT, SIGTERM and SIGHUP, once caught, end the process at the next check with
-//   the cursor restored, dying of that signal (quietly when a host started us).
+//   the cursor restored, dying of that signal; a run that does not reach the check
+//   within half a second (the display has stopped answering) dies of it there.
+//   Hosted, the handler ends the process at once, quietly.
 // - The cursor counter has ShowCursor's meaning; the toolkit shows its pointer while
 //   the count is 0 or more.
 // - Another copy is detected by a lock held for the life of the process.
@@ -39,8 +41,10 @@ class PosixPlatform : public DesktopPlatform {
   // From now on SIGINT, SIGTERM and SIGHUP end the process at CheckSignal.
   void CatchSignals();
   void CheckSignal();
-  // A signal from the host that started us is the end it expects: no words about it.
-  void EndSignalsQuietly() { quietSignals_ = true; }
+  // A signal from the host that started us is the end it expects, at once and with
+  // no words about it: the handler itself ends the process, with nothing of ours to
+  // restore, so a display that has stopped answering cannot hold it up.
+  void EndSignalsQuietly();
   // Ends a run that cannot go on: cursor shown again, one line, `status`.
   [[noreturn]] void Fail(const std::string& message, int status);
 

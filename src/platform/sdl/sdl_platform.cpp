@@ -38,6 +38,12 @@ void SdlPlatform::OpenToolkit() {
   SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   // SDL would hold off the desktop's screen blanking; a screen saver must not.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // SDL_Init connects to the session bus, for features a saver does not use, and no
+  // hint turns that off. Without a bus address libdbus would start dbus-launch and a
+  // dbus-daemon for the display, and they outlive us: only the session's own bus in
+  // the runtime folder is to be used, and none launched.
+  const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (bus == nullptr || *bus == '\0') setenv("DBUS_SESSION_BUS_ADDRESS", "unix:runtime=yes", 1);
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     const char* display = std::getenv("DISPLAY");
     const std::string name =
@@ -170,6 +176,16 @@ void SdlPlatform::Dispatch(const void* raw) {
 bool SdlPlatform::PointerPosition(int& x, int& y) {
   const auto& live = backend_->windows.live;
   return !live.empty() && live.front()->PointerPosition(x, y);
+}
+
+// A server without DPMS, or with it disabled, never powers the monitors down: no need
+// to ask it again.
+bool SdlPlatform::PollDisplayVisible() {
+  const auto& live = backend_->windows.live;
+  if (live.empty() || live.front()->XDisplay() == nullptr) return true;
+  const std::optional<bool> lit = X11MonitorsLit(live.front()->XDisplay());
+  if (lit) OnDisplayVisible(*lit);
+  return lit.has_value();
 }
 
 PresentCounters SdlPlatform::PresentTotals() const {

@@ -7,6 +7,8 @@
 // - The window search asks the X server for its top-level windows.
 // - Hosted mode adopts a window of a screen-saver daemon: its resizes refit, its
 //   exposures repaint, its destruction ends the process quietly.
+// - A run sleeps while DPMS has the monitors in standby, suspend or off, asked once
+//   a second (the X server sends no word of it).
 // - A closed window or a lost display end the process with one line on stderr and
 //   status 1.
 // Compiles without SDL.h: the backend's state lives in the .cpp.
@@ -39,6 +41,7 @@ class SdlPlatform final : public PosixPlatform {
   void WaitForEvents(int milliseconds) override;
   bool PointerPosition(int& x, int& y) override;
   PresentCounters PresentTotals() const override;
+  bool PollDisplayVisible() override;
   void ApplyCursor(bool shown) override;
 
  private:

@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/dpms.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -172,6 +173,16 @@ bool X11PointerPosition(void* display, int& x, int& y) {
 
 bool X11EventsWaiting(void* display) {
   return XEventsQueued(static_cast<Display*>(display), QueuedAfterReading) > 0;
+}
+
+std::optional<bool> X11MonitorsLit(void* display) {
+  auto* x = static_cast<Display*>(display);
+  int event = 0, error = 0;
+  if (!DPMSQueryExtension(x, &event, &error) || !DPMSCapable(x)) return std::nullopt;
+  CARD16 level = DPMSModeOn;
+  BOOL enabled = False;
+  if (!DPMSInfo(x, &level, &enabled) || !enabled) return std::nullopt;
+  return level == DPMSModeOn;
 }
 
 void X11EndOnLostDisplay() { XSetIOErrorHandler(EndOnIoError); }

@@ -1,6 +1,7 @@
 // What the run platform asks the X server directly, apart from SDL.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace vortex {
@@ -32,6 +33,11 @@ bool X11PointerPosition(void* display, int& x, int& y);
 // Whether events wait on `display` (an Xlib Display*): those Xlib has read, or any
 // the server has sent, found with one read that does not wait.
 bool X11EventsWaiting(void* display);
+
+// Whether the monitors of `display` (an Xlib Display*) are lit, as DPMS tells: false
+// in standby, suspend or off. Nothing when the server has no DPMS or it is disabled:
+// then it cannot tell.
+std::optional<bool> X11MonitorsLit(void* display);
 
 // From now on a broken connection to the X server (the server quit or was killed)
 // ends the process with one line on stderr and status 1, instead of Xlib's default

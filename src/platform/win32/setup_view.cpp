@@ -12,6 +12,7 @@
 #include "platform/win32/dpi.h"
 #include "platform/win32/open_dialog.h"
 #include "platform/win32/win32_api.h"
+#include "platform/win32/window_icons.h"
 
 // After windows.h, which it needs.
 #include <commctrl.h>
@@ -129,6 +130,7 @@ class SetupView {
       SetWindowPos(window_, nullptr, moved.x, moved.y, resized.cx, resized.cy,
                    SWP_NOZORDER | SWP_NOACTIVATE);
     }
+    icons_.Apply(window_, dpi_);
     MakeFonts();
 
     // Creation order is tab order: the labels and frames first (they take no focus),
@@ -244,6 +246,7 @@ class SetupView {
         SetWindowPos(window_, nullptr, suggested->left, suggested->top,
                      suggested->right - suggested->left, suggested->bottom - suggested->top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
+        icons_.Apply(window_, dpi_);
         Relayout();
         return 0;
       }
@@ -489,6 +492,7 @@ class SetupView {
   HWND owner_;
   HWND window_ = nullptr;
   int dpi_ = kDefaultDpi;
+  WindowIcons icons_;  // outlives the window: destroyed after it
   std::string face_;
   HFONT font_ = nullptr;
   FittedLabel title_, help_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,12 +13,19 @@
 #include "platform/win32/settings_location.h"
 #include "platform/win32/win32_api.h"
 
+// After windows.h, which it needs.
+#include <wtsapi32.h>
+
 namespace vortex {
 namespace {
 
 constexpr const char* kWindowClass = "VortexWindow";
 // Named per session: a copy in another user's session is not "another copy".
 constexpr const char* kInstanceMutex = "VortexScreenSaverInstance";
+// GUID_CONSOLE_DISPLAY_STATE: the display of this console is off, on or dimmed.
+constexpr GUID kConsoleDisplayState{
+    0x6fe69556, 0x704a, 0x47a0, {0x8f, 0x24, 0xc2, 0x8d, 0x93, 0x6f, 0xda, 0x47}};
+constexpr DWORD kDisplayOff = 0;
 
 COLORREF ColorRefOf(Color color) {
   return RGB((color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF);
@@ -53,6 +61,8 @@ BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM list) {
 
 struct Win32Backend {
   std::optional<bool> otherCopy;
+  bool displayOff = false;         // a dimmed display can still be seen
+  bool sessionAway = false;        // locked, or nobody connected to it
   HANDLE instanceMutex = nullptr;  // held until the process ends
   double counterSeconds = 0;       // seconds per tick of the performance counter
 };
@@ -65,9 +75,17 @@ class Win32Window final : public NativeWindow {
                               nullptr, nullptr, GetModuleHandleA(nullptr), this);
     if (window_ == nullptr)
       platform_.Fail("cannot create a window (error " + std::to_string(GetLastError()) + ")", 1);
+    // Told when nobody can see the run: the display switched off (sent at once with
+    // its state now), the session locked or disconnected. Without them it goes on.
+    powerNotification_ = RegisterPowerSettingNotification(window_, &kConsoleDisplayState,
+                                                          DEVICE_NOTIFY_WINDOW_HANDLE);
+    sessionNotification_ =
+        WTSRegisterSessionNotification(window_, NOTIFY_FOR_THIS_SESSION) != FALSE;
   }
 
   ~Win32Window() override {
+    if (powerNotification_ != nullptr) UnregisterPowerSettingNotification(powerNotification_);
+    if (sessionNotification_) WTSUnRegisterSessionNotification(window_);
     SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
     DestroyWindow(window_);
   }
@@ -163,6 +181,8 @@ class Win32Window final : public NativeWindow {
 
   Win32Platform& platform_;
   HWND window_ = nullptr;
+  HPOWERNOTIFY powerNotification_ = nullptr;
+  bool sessionNotification_ = false;
 };
 
 Win32Platform::Win32Platform() : backend_(std::make_unique<Win32Backend>()) {}
@@ -218,6 +238,30 @@ std::intptr_t Win32Platform::Handle(Win32Window& window, unsigned message, std::
       return 0;
     case WM_DISPLAYCHANGE:
       OnDisplayChanged();
+      return 0;
+    case WM_POWERBROADCAST:
+      if (wParam == PBT_POWERSETTINGCHANGE) {
+        const auto* setting = reinterpret_cast<const POWERBROADCAST_SETTING*>(lParam);
+        if (setting != nullptr && IsEqualGUID(setting->PowerSetting, kConsoleDisplayState) &&
+            setting->DataLength >= sizeof(DWORD)) {
+          DWORD displayState;
+          std::memcpy(&displayState, setting->Data, sizeof displayState);
+          backend_->displayOff = displayState == kDisplayOff;
+          OnDisplayVisible(!backend_->displayOff && !backend_->sessionAway);
+        }
+      }
+      return TRUE;
+    case WM_WTSSESSION_CHANGE:
+      switch (wParam) {
+        case WTS_SESSION_LOCK:
+        case WTS_CONSOLE_DISCONNECT:
+        case WTS_REMOTE_DISCONNECT: backend_->sessionAway = true; break;
+        case WTS_SESSION_UNLOCK:
+        case WTS_CONSOLE_CONNECT:
+        case WTS_REMOTE_CONNECT: backend_->sessionAway = false; break;
+        default: return 0;
+      }
+      OnDisplayVisible(!backend_->displayOff && !backend_->sessionAway);
       return 0;
     case WM_ERASEBKGND:
       return 1;  // the next present covers every pixel

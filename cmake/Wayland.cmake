@@ -1,0 +1,36 @@
+# The Wayland backend of vortex: libwayland-client and the protocols' glue code that
+# wayland-scanner writes at build time (xdg-shell, viewporter and fractional-scale from
+# Debian's wayland-protocols; wlr-layer-shell from our own description).
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(WAYLAND_CLIENT REQUIRED IMPORTED_TARGET wayland-client)
+pkg_get_variable(WAYLAND_PROTOCOLS_DIR wayland-protocols pkgdatadir)
+if(NOT WAYLAND_PROTOCOLS_DIR)
+  message(FATAL_ERROR "wayland-protocols is missing (Debian: wayland-protocols)")
+endif()
+find_program(WAYLAND_SCANNER wayland-scanner REQUIRED)
+
+set(VORTEX_WAYLAND_GENERATED ${CMAKE_CURRENT_BINARY_DIR}/wayland-protocols)
+set(VORTEX_WAYLAND_PROTOCOL_SOURCES)
+foreach(xml
+    ${WAYLAND_PROTOCOLS_DIR}/stable/xdg-shell/xdg-shell.xml
+    ${WAYLAND_PROTOCOLS_DIR}/stable/viewporter/viewporter.xml
+    ${WAYLAND_PROTOCOLS_DIR}/staging/fractional-scale/fractional-scale-v1.xml
+    ${PROJECT_SOURCE_DIR}/src/platform/wayland/protocols/wlr-layer-shell-unstable-v1.xml)
+  get_filename_component(name ${xml} NAME_WE)
+  set(header ${VORTEX_WAYLAND_GENERATED}/${name}-client-protocol.h)
+  set(code ${VORTEX_WAYLAND_GENERATED}/${name}-protocol.c)
+  add_custom_command(
+    OUTPUT ${header} ${code}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${VORTEX_WAYLAND_GENERATED}
+    COMMAND ${WAYLAND_SCANNER} client-header ${xml} ${header}
+    COMMAND ${WAYLAND_SCANNER} private-code ${xml} ${code}
+    DEPENDS ${xml}
+    VERBATIM)
+  list(APPEND VORTEX_WAYLAND_PROTOCOL_SOURCES ${header} ${code})
+endforeach()
+
+file(GLOB VORTEX_WAYLAND_SOURCES CONFIGURE_DEPENDS
+     ${PROJECT_SOURCE_DIR}/src/platform/wayland/*.cpp)
+add_library(vortex_wayland STATIC ${VORTEX_WAYLAND_SOURCES} ${VORTEX_WAYLAND_PROTOCOL_SOURCES})
+target_include_directories(vortex_wayland PRIVATE ${VORTEX_WAYLAND_GENERATED})
+target_link_libraries(vortex_wayland PUBLIC vortex_posix PkgConfig::WAYLAND_CLIENT)

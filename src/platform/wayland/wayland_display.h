@@ -1,0 +1,75 @@
+// The connection to the compositor and the globals the backend binds, shared by the
+// platform (which owns it) and its surfaces.
+#pragma once
+
+#include <wayland-client.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/desktop/native_window.h"
+#include "platform/present_stats.h"
+
+struct xdg_wm_base;
+struct zwlr_layer_shell_v1;
+struct wp_viewporter;
+struct wp_fractional_scale_manager_v1;
+
+namespace vortex {
+
+class WaylandSurface;
+
+struct WaylandDisplay;
+
+struct WaylandOutput {
+  WaylandDisplay* owner = nullptr;
+  std::uint32_t name = 0;  // the registry's
+  wl_output* output = nullptr;
+  int modeWidth = 0, modeHeight = 0;  // the current mode, in the output's own direction
+  std::int32_t transform = WL_OUTPUT_TRANSFORM_NORMAL;
+  int scale = 1;
+  bool described = false;  // its first `done` came
+  bool gone = false;       // unplugged: kept only while surfaces may point at it
+  DesktopRect desktop;     // where ReadMonitors put it, real pixels
+
+  // The real pixels it shows, turned as the output is.
+  int Width() const { return Turned() ? modeHeight : modeWidth; }
+  int Height() const { return Turned() ? modeWidth : modeHeight; }
+  bool Turned() const { return (transform & 1) != 0; }
+};
+
+// What the surfaces tell the platform.
+class SurfaceEvents {
+ public:
+  virtual ~SurfaceEvents() = default;
+  // The compositor will not show the surface any more.
+  virtual void SurfaceClosed(WaylandSurface& surface) = 0;
+};
+
+struct WaylandDisplay {
+  wl_display* display = nullptr;
+  wl_registry* registry = nullptr;
+  wl_compositor* compositor = nullptr;
+  wl_shm* shm = nullptr;
+  wl_seat* seat = nullptr;
+  zwlr_layer_shell_v1* layerShell = nullptr;  // null: xdg-shell toplevels instead
+  xdg_wm_base* wmBase = nullptr;
+  wp_viewporter* viewporter = nullptr;
+  wp_fractional_scale_manager_v1* fractionalScale = nullptr;
+  std::vector<std::unique_ptr<WaylandOutput>> outputs;  // in the order announced
+  std::vector<WaylandSurface*> surfaces;                // every live one
+  PresentCounters retired;                              // what the ones gone cost
+  SurfaceEvents* events = nullptr;
+  bool outputsChanged = false;  // an output came, went or changed since last asked
+  // The serial of the pointer's last enter, for hiding the cursor over a surface.
+  wl_pointer* pointer = nullptr;
+  std::uint32_t pointerEnterSerial = 0;
+  wl_surface* pointerSurface = nullptr;
+  bool cursorHidden = false;
+
+  // The live output whose desktop rectangle holds (x, y); else the first live one.
+  WaylandOutput* OutputAt(int x, int y) const;
+};
+
+}  // namespace vortex

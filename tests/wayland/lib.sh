@@ -1,0 +1,135 @@
+# Shared by the Wayland end-to-end scripts: a headless sway (no GPU, no input devices)
+# run as an unprivileged user with its own runtime folder and home, the real vortex
+# run as that user too (it must reach sway's socket), and helpers to drive and read
+# the outputs. No X display is in any of their environments, so nothing can fall back
+# to X11 unnoticed. Source it with vortex's path and the virtual_pointer helper's.
+#   start_sway OUTPUT...   each "WIDTHxHEIGHT" or "WIDTHxHEIGHT@SCALE", side by side
+set -euo pipefail
+
+VORTEX_SOURCE=${1:?usage: $0 path/to/vortex path/to/virtual_pointer}
+POINTER_SOURCE=${2:?usage: $0 path/to/vortex path/to/virtual_pointer}
+WL_USER=65534
+WL_TMP=$(mktemp -d)
+chmod 755 "$WL_TMP"
+# The build tree may be closed to that user: it runs copies.
+mkdir -p "$WL_TMP/bin" "$WL_TMP/run" "$WL_TMP/home"
+install -m 755 "$VORTEX_SOURCE" "$WL_TMP/bin/vortex"
+install -m 755 "$POINTER_SOURCE" "$WL_TMP/bin/virtual_pointer"
+chmod 700 "$WL_TMP/run"
+chown "$WL_USER:$WL_USER" "$WL_TMP/run" "$WL_TMP/home"
+source "$(dirname "${BASH_SOURCE[0]}")/../tools/pictures.sh"
+
+wl_cleanup() {
+  local pid
+  for pid in $(jobs -p); do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$WL_TMP"
+}
+trap wl_cleanup EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+pass() { echo "ok: $*"; }
+
+wait_for() {
+  local what=$1 limit=${2:-10} tenths=0
+  until eval "$what"; do
+    sleep 0.1
+    tenths=$((tenths + 1))
+    [ $tenths -ge $((limit * 10)) ] && return 1
+  done
+  return 0
+}
+
+# USER_COMMAND: what runs a command as the compositor's user, in the session's
+# environment only (WAYLAND_DISPLAY, SWAYSOCK and VORTEX_WAYLAND_SHELL when set).
+# setpriv and env exec, so a job started with it is the command itself (a function
+# run with & would be a subshell between); as_user runs one in the foreground.
+user_command() {
+  USER_COMMAND=(setpriv --reuid "$WL_USER" --regid "$WL_USER" --clear-groups
+    env -i PATH=/usr/bin:/bin HOME="$WL_TMP/home" XDG_RUNTIME_DIR="$WL_TMP/run"
+    XDG_CONFIG_HOME="$WL_TMP/home/config" ${WAYLAND_DISPLAY:+WAYLAND_DISPLAY=$WAYLAND_DISPLAY}
+    ${SWAYSOCK:+SWAYSOCK=$SWAYSOCK} ${VORTEX_WAYLAND_SHELL:+VORTEX_WAYLAND_SHELL=$VORTEX_WAYLAND_SHELL})
+}
+as_user() {
+  user_command
+  "${USER_COMMAND[@]}" "$@"
+}
+
+# The outputs as sway lays them out: OUTPUT_X, OUTPUT_W, OUTPUT_H (real pixels, as
+# grim captures each output) per output, 1-based.
+OUTPUT_X=() OUTPUT_W=() OUTPUT_H=()
+start_sway() {
+  local config="$WL_TMP/sway.config" x=0 index=1 spec size scale width height
+  {
+    echo "xwayland disable"
+    # Coloured backgrounds and bar: any of them showing means the saver does not cover.
+    for spec in "$@"; do
+      size=${spec%@*} scale=1
+      [ "$spec" != "$size" ] && scale=${spec#*@}
+      width=${size%x*} height=${size#*x}
+      echo "output HEADLESS-$index resolution $size position $x 0 scale $scale bg #ff0000 solid_color"
+      OUTPUT_X+=("$x") OUTPUT_W+=("$width") OUTPUT_H+=("$height")
+      x=$((x + width / scale))
+      index=$((index + 1))
+    done
+    printf 'bar {\n  position top\n  status_command echo bar\n  colors {\n    background #0000ff\n    statusline #ff00ff\n  }\n}\n'
+  } >"$config"
+  chmod 644 "$config"
+  WAYLAND_DISPLAY='' SWAYSOCK='' user_command
+  "${USER_COMMAND[@]}" WLR_BACKENDS=headless WLR_HEADLESS_OUTPUTS=$# WLR_LIBINPUT_NO_DEVICES=1 \
+    WLR_RENDERER=pixman sway -c "$config" >"$WL_TMP/sway.log" 2>&1 &
+  wait_for "ls '$WL_TMP/run' | grep -q '^sway-ipc'" 20 || { cat "$WL_TMP/sway.log" >&2; fail "sway did not start"; }
+  wait_for "ls '$WL_TMP/run' | grep -q '^wayland-[0-9]*$'" 20 || fail "sway has no Wayland socket"
+  export WAYLAND_DISPLAY SWAYSOCK
+  WAYLAND_DISPLAY=$(ls "$WL_TMP/run" | grep '^wayland-[0-9]*$' | head -1)
+  SWAYSOCK=$(ls "$WL_TMP/run"/sway-ipc.* | head -1)
+  wait_for "[ \$(as_user swaymsg -t get_outputs | grep -c '\"active\": true') -eq $# ]" 20 ||
+    fail "sway did not bring up $# outputs"
+  # A headless seat has no pointer: a virtual one lets `swaymsg seat - cursor` reach
+  # clients.
+  user_command
+  "${USER_COMMAND[@]}" "$WL_TMP/bin/virtual_pointer" >"$WL_TMP/pointer.log" 2>&1 &
+  wait_for "grep -q ready '$WL_TMP/pointer.log'" 10 || fail "no virtual pointer: $(cat "$WL_TMP/pointer.log")"
+}
+
+# Starts vortex in the background: VORTEX_PID; its stderr in $WL_TMP/vortex-PID.err.
+start_vortex() {
+  user_command
+  "${USER_COMMAND[@]}" "$WL_TMP/bin/vortex" "$@" 2>"$WL_TMP/vortex.err" &
+  VORTEX_PID=$!
+  mv "$WL_TMP/vortex.err" "$WL_TMP/vortex-$VORTEX_PID.err"
+}
+stderr_of() { cat "$WL_TMP/vortex-$1.err"; }
+running() { kill -0 "$1" 2>/dev/null; }
+# Waits up to $2 seconds for process $1 to end: EXIT_STATUS.
+wait_exit() {
+  wait_for "! running $1" "$2" || fail "process $1 still running after $2s"
+  EXIT_STATUS=0
+  wait "$1" || EXIT_STATUS=$?
+}
+
+# Output $1 (1-based) in its own real pixels, to PNG $2.
+shot() {
+  as_user grim -o "HEADLESS-$1" "$WL_TMP/home/shot.png"
+  mv "$WL_TMP/home/shot.png" "$2"
+}
+# The highest channel $3 value in output picture $1 over "x y w h" $2.
+max_in() { channel_max "$1" "$3" $2; }
+whole() { echo "0 0 ${OUTPUT_W[$(($1 - 1))]} ${OUTPUT_H[$(($1 - 1))]}"; }
+
+# Green rain that moves on output $1: in each third from the top, on both halves (the
+# loader leaves the lower left empty), and changing within a second.
+rain_moves_on() {
+  local output=$1 h=${OUTPUT_H[$(($1 - 1))]} w=${OUTPUT_W[$(($1 - 1))]} band half changed
+  shot "$output" "$WL_TMP/rain$output-a.png"
+  sleep 1
+  shot "$output" "$WL_TMP/rain$output-b.png"
+  for band in 0 1 2; do
+    for half in 0 1; do
+      [ "$(max_in "$WL_TMP/rain$output-b.png" \
+        "$((half * w / 2)) $((band * h / 3)) $((w / 2)) $((h / 3))" G)" -ge 150 ] || return 1
+    done
+  done
+  changed=$(compare -metric AE "$WL_TMP/rain$output-a.png" "$WL_TMP/rain$output-b.png" null: 2>&1 || true)
+  [ "${changed%% *}" -gt 1000 ]
+}
