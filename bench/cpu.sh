@@ -8,6 +8,9 @@
 #   run      vortex /S, default settings, measured once the rain runs
 #   hosted   vortex -root, as xscreensaver starts it
 #   xmatrix  xmatrix -root
+#   wayland  vortex /S on a headless sway with one output of that size (the server is
+#            sway, drawing with pixman), both run as user 65534 as sway requires
+#   wayland2 the same with two outputs of that size side by side
 # CPU is the time the process's threads (and the server's) spent on a CPU, from
 # /proc/PID/task/*/schedstat, per wall second. The table gives the median of the rounds
 # and the ratios of each case to the floor client and to xmatrix, for the client alone
@@ -21,8 +24,8 @@
 # Xorg with the dummy driver (run as root):
 #   bench/cpu.sh --two-monitors path/to/vortex [seconds]
 # Needs a C compiler and the Xlib headers (for the floor client), Xvfb, xwininfo,
-# xmatrix and for --two-monitors Xorg's dummy driver and xrandr
-# (scripts/install-deps.sh --with-bench).
+# xmatrix, for the Wayland cases root, sway and the Wayland headers, and for
+# --two-monitors Xorg's dummy driver and xrandr (scripts/install-deps.sh --with-bench).
 #
 # Another case is a function start_NAME SIZE that starts its own server (SERVER_PID)
 # and client (CLIENT_PID) and returns once the client draws what is measured; set
@@ -38,12 +41,13 @@ VORTEX=${1:?usage: $0 [--two-monitors] path/to/vortex [seconds] [sizes]}
 VORTEX=$(realpath "$VORTEX")
 SECONDS_MEASURED=${2:-10}
 SIZES=${3:-800x600 1920x1080 3840x2160}
-CASES=${CASES:-floor run hosted xmatrix}
+CASES=${CASES:-floor run hosted xmatrix wayland wayland2}
 ROUNDS=${ROUNDS:-3}
 HERE=$(cd "$(dirname "$0")" && pwd)
 XMATRIX=/usr/libexec/xscreensaver/xmatrix
 TMP=$(mktemp -d)
 trap 'for p in $(jobs -p); do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null; rm -rf "$TMP"' EXIT
+chmod 755 "$TMP"  # the Wayland cases' user reaches its folders in it
 
 cc -O2 -o "$TMP/floor_client" "$HERE/floor_client.c" -lXext -lX11
 
@@ -113,6 +117,43 @@ start_xmatrix() {
   CLIENT_PID=$!
   sleep 1
 }
+
+# start_sway WxH OUTPUTS NAME: a headless sway with that many outputs of that size side
+# by side, and vortex /S on it once the rain runs, both as WAYLAND_USER (sway refuses
+# root), each with its own folders and a copy of vortex it can run.
+WAYLAND_USER=65534
+start_sway() {
+  local dir="$TMP/wayland-$3" i as
+  mkdir -p "$dir/run" "$dir/home/config/vortex"
+  chmod 700 "$dir/run"
+  install -m 755 "$VORTEX" "$dir/vortex"
+  printf '6,1000,1000,1.24,5\r\n' >"$dir/home/config/vortex/VortexS.txt"
+  {
+    echo "xwayland disable"
+    for i in $(seq "$2"); do
+      echo "output HEADLESS-$i resolution $1 position $(((i - 1) * ${1%x*})) 0"
+    done
+  } >"$dir/config"
+  chown -R "$WAYLAND_USER:$WAYLAND_USER" "$dir"
+  as=(setpriv --reuid "$WAYLAND_USER" --regid "$WAYLAND_USER" --clear-groups env -i
+    PATH=/usr/bin:/bin HOME="$dir/home" XDG_RUNTIME_DIR="$dir/run"
+    XDG_CONFIG_HOME="$dir/home/config")
+  "${as[@]}" WLR_BACKENDS=headless WLR_HEADLESS_OUTPUTS="$2" WLR_LIBINPUT_NO_DEVICES=1 \
+    WLR_RENDERER=pixman sway -c "$dir/config" >"$dir/sway.log" 2>&1 &
+  SERVER_PID=$!
+  for _ in $(seq 100); do ls "$dir/run" | grep -q '^wayland-[0-9]*$' && break; sleep 0.1; done
+  STATS_FILE="$TMP/stats-$3"
+  "${as[@]}" WAYLAND_DISPLAY="$(ls "$dir/run" | grep '^wayland-[0-9]*$' | head -1)" \
+    VORTEX_STATS=1 "$dir/vortex" /S 2>"$STATS_FILE" &
+  CLIENT_PID=$!
+  # The rain runs once the stats count steps.
+  for _ in $(seq 150); do
+    awk '$2 + 0 > 0 { found = 1 } END { exit !found }' "$STATS_FILE" 2>/dev/null && break
+    sleep 0.1
+  done
+}
+start_wayland() { start_sway "$1" 1 "$1-$2"; }
+start_wayland2() { start_sway "$1" 2 "two-$1-$2"; }
 
 # measure: CPU seconds per second of CLIENT_PID and SERVER_PID over SECONDS_MEASURED;
 # sets CLIENT_CPU, SERVER_CPU and PEAK_MB, and keeps the stats lines of that time in
@@ -194,7 +235,7 @@ for speed in 1 6 20; do
   stop "$SERVER_PID"
 done
 
-printf '\n%s rounds of %d s a case on Xvfb (vortex after its loader), default settings;\n' \
+printf '\n%s rounds of %d s a case on Xvfb or headless sway (vortex after its loader), default settings;\n' \
   "$ROUNDS" "$SECONDS_MEASURED"
 printf 'CPU in %% of a core, medians of the rounds; load average at the end: %s\n\n' "$load_after"
 # The medians of each size and case, in the order measured; then the ratios.
@@ -225,8 +266,12 @@ awk -v sizes="$SIZES" -v cases="$CASES" '
           S[i], c, 100 * m[c, 3], 100 * m[c, 4], 100 * m[c, "total"],
           ratio(m[c, 3], m["floor", 3]), ratio(m[c, "total"], m["floor", "total"]),
           ratio(m[c, 3], m["xmatrix", 3]), ratio(m[c, "total"], m["xmatrix", "total"]),
-          m[c, 5], whole(m[c, 6]), whole(m[c, 7]), whole(m[c, 8])
+          (c == "run" || c == "hosted" || c ~ /^wayland/) ? m[c, 5] : "", whole(m[c, 6]),
+          whole(m[c, 7]), whole(m[c, 8])
       }
+      if (m["run", "total"] > 0 && m["wayland", "total"] > 0)
+        printf "%-10s wayland / run: client %s, total %s\n", S[i], ratio(m["wayland", 3], m["run", 3]),
+          ratio(m["wayland", "total"], m["run", "total"])
     }
   }' "$TMP/results"
 printf '\ngoal: run and hosted /floor <= 1.3 at 1920x1080, <= 1.5 at 3840x2160; peak <= 20 MB\n'

@@ -1,6 +1,6 @@
 # `cmake --install` and the Debian package (`cpack -G DEB`): the program where
 # xscreensaver looks for its display programs, the xscreensaver settings file, the
-# theme entry of mate-screensaver and xfce4-screensaver, the man pages, desktop
+# theme entry of mate-screensaver and xfce4-screensaver, xsecurelock's saver module, the man pages, desktop
 # entries for the settings dialog and the xscreensaver helper, and Debian's documents. vortex-render goes with them: it
 # makes stills and GIFs of the same rain, and it is what needs giflib and libpng.
 if(TARGET vortex AND TARGET vortex-render)
@@ -19,6 +19,9 @@ if(TARGET vortex AND TARGET vortex-render)
     message(STATUS \"Installing: \${hack_dir}/vortex -> ${VORTEX_HACK_TARGET}\")
     file(CREATE_LINK \"${VORTEX_HACK_TARGET}\" \"\${hack_dir}/vortex\" SYMBOLIC)
   ")
+  # xsecurelock runs its saver modules from its own folder of helpers.
+  install(PROGRAMS ${VORTEX_PACKAGING}/saver_vortex
+          DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/xsecurelock)
   install(FILES ${VORTEX_PACKAGING}/vortex.xml
           DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
   install(FILES ${VORTEX_PACKAGING}/vortex-settings.desktop

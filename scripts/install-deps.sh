@@ -20,7 +20,7 @@ packages=(
   xscreensaver xscreensaver-data xsecurelock libxml2-utils x11-xserver-utils desktop-file-utils
   xserver-xorg-core xserver-xorg-video-dummy xcvt
   sway swayidle grim wtype weston
-  nsis zip icoutils lintian mate-screensaver dbus-x11
+  nsis zip unzip file icoutils lintian mate-screensaver dbus-x11
   wine32:i386
 )
 case "${1:-}" in

@@ -8,11 +8,13 @@
 source "$(dirname "$0")/lib.sh"
 trap 'kill -CONT "$XVFB_PID" 2>/dev/null || true; e2e_cleanup' EXIT
 
-for mode in -root /S; do
-  start_vortex "$mode"
-  sleep 3  # drawing, its puts in flight
+# The run waits out its loader (about five seconds) first: the rain puts far more.
+for mode in -root:2 /S:8; do
+  start_vortex "${mode%:*}"
+  sleep "${mode#*:}"  # drawing, its puts in flight
+  mode=${mode%:*}
   kill -STOP "$XVFB_PID"
-  sleep 1  # long enough for vortex to wait on the stopped server
+  sleep 2  # long enough for vortex to wait on the stopped server
   running "$VORTEX_PID" || fail "vortex $mode ended before the signal: $(stderr_of "$VORTEX_PID")"
   started=$(date +%s%N)
   kill -TERM "$VORTEX_PID"
@@ -22,5 +24,5 @@ for mode in -root /S; do
   kill -CONT "$XVFB_PID"
   wait_exit "$VORTEX_PID" 1
   [ "$EXIT_STATUS" -eq 143 ] || fail "vortex $mode: status $EXIT_STATUS, $(stderr_of "$VORTEX_PID")"
-  pass "vortex $mode ended by SIGTERM with its display stopped (in ${took} ms)"
+  pass "vortex $mode ended by SIGTERM with its display stopped (in ${took} ms): $(stderr_of "$VORTEX_PID")"
 done

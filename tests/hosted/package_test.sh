@@ -4,8 +4,8 @@
 # finds no error or warning; every executable has Debian's hardening; apt-get
 # installs it; xscreensaver runs the installed program as "vortex --root" from its
 # own folder, and its helper lists it; mate-screensaver lists and runs its theme
-# entry; the installed vortex /C opens the dialog; apt-get removes it and leaves
-# none of its files. Needs root: it installs on this machine.
+# entry; xsecurelock runs its saver module; the installed vortex /C opens the
+# dialog; apt-get removes it and leaves none of its files. Needs root: it installs on this machine.
 #   package_test.sh BUILD_DIR     (a build folder of its own: it configures it)
 set -euo pipefail
 HERE=$(dirname "$0")
@@ -23,10 +23,10 @@ DEB=$(ls "$BUILD"/vortex_*_amd64.deb)
 VERSION=$(dpkg-deb -f "$DEB" Version)
 [ "$(basename "$DEB")" = "vortex_${VERSION}_amd64.deb" ] || fail "package named $(basename "$DEB")"
 depends=$(dpkg-deb -f "$DEB" Depends)
-for library in libsdl2-2.0-0 libfltk1.3 libgif7 libpng16-16; do
+for library in libsdl2-2.0-0 libwayland-client0 libfltk1.3 libgif7 libpng16-16; do
   [[ "$depends" == *"$library "* ]] || fail "Depends lacks $library: $depends"
 done
-pass "$(basename "$DEB") depends on SDL2, FLTK, giflib and libpng: $depends"
+pass "$(basename "$DEB") depends on SDL2, libwayland-client, FLTK, giflib and libpng: $depends"
 
 # No error and no warning; the few notes lintian gives are shown.
 lintian --fail-on error,warning --display-info "$DEB" >"$BUILD/lintian.out" 2>&1 ||
@@ -64,7 +64,7 @@ FILES=(
   /usr/share/applications/vortex-xscreensaver.desktop
   /usr/share/applications/screensavers/vortex.desktop
   /usr/share/doc/vortex/copyright /usr/share/doc/vortex/changelog.gz
-  /usr/share/doc/vortex/README.Debian
+  /usr/share/doc/vortex/README.Debian /usr/libexec/xsecurelock/saver_vortex
   "/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/vortex/vortex-dialog.so"
 )
 installed=false
@@ -87,7 +87,7 @@ done
 [ "$(sed -n 's/^Exec=//p' /usr/share/applications/vortex-settings.desktop)" = "vortex /C" ] ||
   fail "the desktop entry does not open the dialog"
 [ "$(sed -n '1,/^\[Desktop Action/s/^Exec=//p' /usr/share/applications/vortex-xscreensaver.desktop)" \
-  = 'sh -c "vortex --xscreensaver-add 2>&1 | xmessage -center -file -"' ] ||
+  = 'sh -c "vortex --xscreensaver-add 2>&1 | fold -s -w 64 | xmessage -center -file -"' ] ||
   fail "the xscreensaver entry does not run the helper"
 [ "$(wc -l </usr/share/doc/vortex/README.Debian)" -eq 3 ] || fail "README.Debian is not three lines"
 vortex --help | grep -q -- --xscreensaver-add || fail "vortex --help does not name the helper"
@@ -96,6 +96,7 @@ pass "installed with apt-get: ${FILES[*]}"
 bash "$HERE/xscreensaver_test.sh" /usr/libexec/xscreensaver/vortex vortex
 bash "$HERE/xscreensaver_list_test.sh" /usr/bin/vortex vortex
 bash "$HERE/mate_test.sh" /usr/bin/vortex
+bash "$HERE/xsecurelock_module_test.sh" /usr/bin/vortex
 # The installed program finds its dialog module where the package put it.
 bash "$HERE/../e2e/dialog_test.sh" /usr/bin/vortex
 bash "$HERE/xml_test.sh" /usr/libexec/xscreensaver/vortex /usr/share/xscreensaver/config/vortex.xml

@@ -18,12 +18,21 @@ install -m 755 "$POINTER_SOURCE" "$WL_TMP/bin/virtual_pointer"
 chmod 700 "$WL_TMP/run"
 chown "$WL_USER:$WL_USER" "$WL_TMP/run" "$WL_TMP/home"
 source "$(dirname "${BASH_SOURCE[0]}")/../tools/pictures.sh"
+# vortex keeps its second-copy lock in the user's /run/user folder, which a login would
+# have made: made here when missing, and removed again after.
+WL_USER_RUN=/run/user/$WL_USER
+WL_MADE_USER_RUN=false
+if [ ! -d "$WL_USER_RUN" ]; then
+  install -d -m 700 -o "$WL_USER" -g "$WL_USER" "$WL_USER_RUN"
+  WL_MADE_USER_RUN=true
+fi
 
 wl_cleanup() {
   local pid
   for pid in $(jobs -p); do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
   rm -rf "$WL_TMP"
+  if $WL_MADE_USER_RUN; then rm -rf "$WL_USER_RUN"; fi
 }
 trap wl_cleanup EXIT
 
@@ -89,17 +98,20 @@ start_sway() {
   # clients.
   user_command
   "${USER_COMMAND[@]}" "$WL_TMP/bin/virtual_pointer" >"$WL_TMP/pointer.log" 2>&1 &
-  wait_for "grep -q ready '$WL_TMP/pointer.log'" 10 || fail "no virtual pointer: $(cat "$WL_TMP/pointer.log")"
+  wait_for "grep -qs ready '$WL_TMP/pointer.log'" 10 || fail "no virtual pointer: $(cat "$WL_TMP/pointer.log")"
 }
 
-# Starts vortex in the background: VORTEX_PID; its stderr in $WL_TMP/vortex-PID.err.
+# Starts vortex in the background: VORTEX_PID; its stderr in a file of its own.
+declare -A STDERR_OF=()
 start_vortex() {
+  local err
+  err=$(mktemp -p "$WL_TMP" vortex-XXXXXX.err)
   user_command
-  "${USER_COMMAND[@]}" "$WL_TMP/bin/vortex" "$@" 2>"$WL_TMP/vortex.err" &
+  "${USER_COMMAND[@]}" "$WL_TMP/bin/vortex" "$@" 2>"$err" &
   VORTEX_PID=$!
-  mv "$WL_TMP/vortex.err" "$WL_TMP/vortex-$VORTEX_PID.err"
+  STDERR_OF[$VORTEX_PID]=$err
 }
-stderr_of() { cat "$WL_TMP/vortex-$1.err"; }
+stderr_of() { cat "${STDERR_OF[$1]}"; }
 running() { kill -0 "$1" 2>/dev/null; }
 # Waits up to $2 seconds for process $1 to end: EXIT_STATUS.
 wait_exit() {

@@ -8,6 +8,7 @@
 # ends at once; pointer moves of 2 pixels keep the run and one of 3 ends it; an output
 # removed and added again; a key (a modifier alone, or a letter) ends a run.
 #   usage: sway_test.sh CASE path/to/vortex path/to/virtual_pointer
+# SCREENSHOT=file.png keeps a picture of both outputs in the rain (the README's).
 CASE=${1:?usage: $0 layer|scale2|xdg path/to/vortex path/to/virtual_pointer}
 shift
 source "$(dirname "$0")/lib.sh"
@@ -30,19 +31,21 @@ on_output() {
 black() { [ "$(max_in "$1" "$2" R)" -le 10 ] && [ "$(max_in "$1" "$2" G)" -le 10 ] &&
   [ "$(max_in "$1" "$2" B)" -le 10 ]; }
 
+# The loader's banner and bar on the first output, black around them and over the
+# bar's place; the second output black.
+loader_shown() {
+  shot 1 "$WL_TMP/loader1.png"
+  shot 2 "$WL_TMP/loader2.png"
+  [ "$(max_in "$WL_TMP/loader1.png" "$(on_output 1 192 142 410 58)" G)" -ge 150 ] &&
+    [ "$(max_in "$WL_TMP/loader1.png" "$(on_output 1 288 200 222 62)" R)" -ge 200 ] &&
+    black "$WL_TMP/loader1.png" "$(on_output 1 0 300 500 280)" &&
+    black "$WL_TMP/loader1.png" "0 0 ${OUTPUT_W[0]} 20" &&
+    black "$WL_TMP/loader2.png" "$(whole 2)"
+}
+
 start_vortex /S
 run=$VORTEX_PID
-sleep 1.5
-running "$run" || fail "vortex ended: $(stderr_of "$run")"
-shot 1 "$WL_TMP/loader1.png"
-shot 2 "$WL_TMP/loader2.png"
-[ "$(max_in "$WL_TMP/loader1.png" "$(on_output 1 192 142 410 58)" G)" -ge 150 ] ||
-  fail "no green banner on the first output"
-[ "$(max_in "$WL_TMP/loader1.png" "$(on_output 1 288 200 222 62)" R)" -ge 200 ] ||
-  fail "no loading bar on the first output"
-black "$WL_TMP/loader1.png" "$(on_output 1 0 300 500 280)" || fail "the loader is not black below the bar"
-black "$WL_TMP/loader1.png" "0 0 ${OUTPUT_W[0]} 20" || fail "sway's bar shows above the loader"
-black "$WL_TMP/loader2.png" "$(whole 2)" || fail "the second output is not black during the loader"
+wait_for loader_shown 10 || fail "no loader on the first output, or the second not black"
 pass "$CASE: the loader on the first output, the second black, the bar covered"
 
 wait_for "rain_moves_on 1" 15 || fail "no moving rain on the first output"
@@ -54,6 +57,10 @@ if [ "$CASE" = xdg ]; then
 fi
 [ "$(max_in "$WL_TMP/rain2-b.png" "$(whole 2)" B)" -lt 250 ] ||
   [ "$(max_in "$WL_TMP/rain2-b.png" "$(whole 2)" G)" -ge 250 ] || fail "the bar shows on the second output"
+if [ -n "${SCREENSHOT:-}" ]; then
+  as_user grim "$WL_TMP/home/both.png"
+  cp "$WL_TMP/home/both.png" "$SCREENSHOT"
+fi
 pass "$CASE: green rain moving on both outputs$([ "$CASE" = xdg ] && echo ", black margins")"
 
 if [ "$CASE" = scale2 ]; then

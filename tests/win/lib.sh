@@ -23,11 +23,12 @@ settings_are() { printf '%s' "$1" | cmp -s - "${2:-$SETTINGS_FILE}"; }
 
 trap 'wineserver -k 2>/dev/null || true; e2e_cleanup' EXIT
 
-# Starts vortex.scr under wine in the background; its pid in SCR_PID.
+# Starts vortex.scr under wine in the background; its pid in SCR_PID. SCR_LOADER
+# overrides the wine command.
 start_scr() {
   E2E_RUNS=$((E2E_RUNS + 1))
   local err="$E2E_TMP/scr-$E2E_RUNS.err"
-  wine "$SCR" "$@" 2>"$err" &
+  ${SCR_LOADER:-wine} "$SCR" "$@" 2>"$err" &
   SCR_PID=$!
   E2E_STDERR[$SCR_PID]=$err
 }

@@ -4,6 +4,7 @@
 // Needs DISPLAY (tests/x11/with_xvfb.sh starts a private Xvfb); skipped without one.
 #include "platform/sdl/x11_presenter.h"
 #include "platform/scaled_copy.h"
+#include "x11_display_test.h"
 
 // GoogleTest first: Xlib's macros (None, Bool) would break its templates.
 #include <gtest/gtest.h>
@@ -87,18 +88,8 @@ std::vector<Color> Expected(const Canvas& canvas, const PlacementCase& c, Color 
   return pixels;
 }
 
-class X11PresenterTest : public ::testing::Test {
+class X11PresenterTest : public X11DisplayTest {
  protected:
-  void SetUp() override {
-    const char* name = std::getenv("DISPLAY");
-    if (name == nullptr || *name == '\0') GTEST_SKIP() << "no DISPLAY";
-    display_ = XOpenDisplay(nullptr);
-    ASSERT_NE(display_, nullptr) << "cannot open " << name;
-  }
-  void TearDown() override {
-    if (display_ != nullptr) XCloseDisplay(display_);
-  }
-
   ::Window NewWindow(int width, int height) {
     const ::Window window =
         XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0,
@@ -160,8 +151,6 @@ class X11PresenterTest : public ::testing::Test {
       }
     XDestroyImage(image);
   }
-
-  Display* display_ = nullptr;
 };
 
 TEST_F(X11PresenterTest, WholePresentShowsTheStretchedCanvasAndTheMargins) {

@@ -12,26 +12,15 @@
 #include <string>
 
 #include "platform/sdl/x11_windows.h"
+#include "x11_display_test.h"
 
 namespace vortex {
 namespace {
 
-class X11WindowsTest : public ::testing::Test {
+class X11WindowsTest : public X11DisplayTest {
  protected:
-  void SetUp() override {
-    const char* name = std::getenv("DISPLAY");
-    if (name == nullptr || *name == '\0') GTEST_SKIP() << "no DISPLAY";
-    display_ = XOpenDisplay(nullptr);
-    ASSERT_NE(display_, nullptr) << "cannot open " << name;
-  }
-  void TearDown() override {
-    if (display_ != nullptr) XCloseDisplay(display_);
-  }
-
   ::Window Root() const { return DefaultRootWindow(display_); }
   ::Window NewWindow() { return XCreateSimpleWindow(display_, Root(), 0, 0, 64, 48, 0, 0, 0); }
-
-  Display* display_ = nullptr;
 };
 
 // The virtual root a window manager names in __SWM_VROOT is taken only as one

@@ -9,9 +9,10 @@
 namespace vortex {
 namespace {
 
-// Two buffers alternate while the compositor reads one; a third covers a compositor
-// that keeps the last one until the next frame is shown.
-constexpr std::size_t kMaxBuffers = 3;
+// Two buffers alternate: the compositor keeps the one shown until the next arrives.
+// With both held, changes wait for the next frame rather than for a third screenful
+// of memory.
+constexpr std::size_t kMaxBuffers = 2;
 // More stale rectangles than this in a buffer cost more than redrawing it whole.
 constexpr std::size_t kMaxStaleRects = 256;
 
@@ -57,6 +58,7 @@ ShmBuffer* ShmBufferPool::Acquire(int width, int height) {
       ++it;
       continue;
     }
+    if (it->get() == latest_) latest_ = nullptr;
     if ((*it)->busy) retired_.push_back(std::move(*it));
     it = buffers_.erase(it);
   }
@@ -99,10 +101,11 @@ void ShmBufferPool::MarkAllStale() {
   for (const auto& buffer : buffers_) buffer->MarkAllStale();
 }
 
+// The surface goes with them: the compositor, which maps the memory itself, needs none
+// of them back.
 void ShmBufferPool::Clear() {
-  std::erase_if(retired_, [](const auto& buffer) { return !buffer->busy; });
-  for (auto& buffer : buffers_)
-    if (buffer->busy) retired_.push_back(std::move(buffer));
+  latest_ = nullptr;
+  retired_.clear();
   buffers_.clear();
 }
 

@@ -62,8 +62,11 @@ class ShmBufferPool {
   // Every buffer lacks `rect` (buffer pixels), or all of its pixels, now.
   void MarkStale(const PixelRect& rect);
   void MarkAllStale();
-  // Frees every buffer; those the compositor holds go when it releases them.
+  // Frees every buffer, held or not: for a surface that goes away.
   void Clear();
+  // The buffer committed last (up to date when it was), null when it is gone.
+  ShmBuffer* Latest() const { return latest_; }
+  void Committed(ShmBuffer* buffer) { latest_ = buffer; }
 
  private:
   ShmBuffer* Make(int width, int height);
@@ -72,6 +75,7 @@ class ShmBufferPool {
   wl_shm* shm_;
   std::vector<std::unique_ptr<ShmBuffer>> buffers_;
   std::vector<std::unique_ptr<ShmBuffer>> retired_;  // held by the compositor still
+  ShmBuffer* latest_ = nullptr;
 };
 
 }  // namespace vortex

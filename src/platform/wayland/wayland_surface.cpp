@@ -18,6 +18,16 @@ constexpr long long kMergeSlackPixels = 4096;
 // the whole surface.
 constexpr std::size_t kMaxDamageRects = 256;
 
+void CopyRect(const ShmBuffer& from, ShmBuffer& to, const PixelRect& rect) {
+  const std::size_t pitch = static_cast<std::size_t>(to.Width());
+  const std::size_t width = static_cast<std::size_t>(rect.Width());
+  for (int y = rect.top; y < rect.bottom; ++y) {
+    const std::size_t at =
+        static_cast<std::size_t>(y) * pitch + static_cast<std::size_t>(rect.left);
+    std::copy_n(from.Pixels() + at, width, to.Pixels() + at);
+  }
+}
+
 PixelRect Intersection(const PixelRect& a, const PixelRect& b) {
   const PixelRect both{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
                        std::min(a.bottom, b.bottom)};
@@ -229,7 +239,18 @@ void WaylandSurface::Flush() {
     DrawWindowRect(*buffer, scaler_.PictureRect());
     counters_.pixelsSent += static_cast<long long>(buffer->Width()) * buffer->Height();
   } else {
+    // What changed before this frame is in the buffer shown last: copied from there
+    // as it is, only this frame's changes are scaled from the canvas.
+    const ShmBuffer* latest = pool_.Latest();
     for (const PixelRect& rect : buffer->Stale()) {
+      if (latest != nullptr && latest != buffer) {
+        CopyRect(*latest, *buffer, rect);
+        counters_.pixelsSent += Area(rect);
+      }
+    }
+    const std::vector<PixelRect>& fromCanvas =
+        latest != nullptr && latest != buffer ? changed : buffer->Stale();
+    for (const PixelRect& rect : fromCanvas) {
       DrawWindowRect(*buffer,
                      {rect.left - left, rect.top - top, rect.right - left, rect.bottom - top});
       counters_.pixelsSent += Area(rect);
@@ -248,6 +269,7 @@ void WaylandSurface::Flush() {
   wl_callback_add_listener(frame_, &frameListener, this);
   wl_surface_commit(surface_);
   buffer->busy = true;
+  pool_.Committed(buffer);
   ++counters_.presents;
   ++counters_.puts;
   damage_.clear();

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Makes the Windows release in dist/:
+#   vortex-<version>-setup.exe   the installer, both vortex.scr inside (NSIS)
+#   vortex-<version>-windows.zip 64-bit\vortex.scr, 32-bit\vortex.scr and README.txt
+#   SHA256SUMS                   of the two
+# Builds both vortex.scr first (scripts/build-windows.sh). Needs nsis and zip.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+version=$(sed -n 's/^project(Vortex VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+[ -n "$version" ] || { echo "$0: no project version in CMakeLists.txt" >&2; exit 1; }
+bash scripts/build-windows.sh
+
+rm -rf dist
+mkdir -p dist
+setup=vortex-$version-setup.exe
+makensis -V2 -DVERSION="$version" -DSCR64="$PWD/build-windows/vortex.scr" \
+  -DSCR32="$PWD/build-windows32/vortex.scr" -DICON="$PWD/assets/vortex.ico" \
+  -DOUTFILE="$PWD/dist/$setup" installer/vortex.nsi
+chmod a+x "dist/$setup"  # a program, also for wine
+
+# The zip: one folder, its README with Windows line ends for Notepad.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+folder=$work/vortex-$version-windows
+mkdir -p "$folder/64-bit" "$folder/32-bit"
+cp build-windows/vortex.scr "$folder/64-bit/"
+cp build-windows32/vortex.scr "$folder/32-bit/"
+sed "s/@VERSION@/$version/g; s/\$/\r/" installer/README.txt >"$folder/README.txt"
+(cd "$work" && zip -q -X -r "$OLDPWD/dist/vortex-$version-windows.zip" "vortex-$version-windows")
+
+(cd dist && sha256sum "$setup" "vortex-$version-windows.zip" >SHA256SUMS)
+echo "made dist/: $(ls dist | tr '\n' ' ')"

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The Windows release that scripts/make-dist.sh made: the installer, the zip with the
+# two vortex.scr (each the build of its bitness) and a README.txt in Windows line ends
+# that says where the settings go and what SmartScreen shows, and SHA256SUMS of both.
+# Usage: tests/win/dist_test.sh [dist folder, default dist]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+dist=$(readlink -f "${1:-$root/dist}")
+fail() { echo "FAIL: $*" >&2; exit 1; }
+pass() { echo "ok: $*"; }
+
+version=$(sed -n 's/^project(Vortex VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+setup=vortex-$version-setup.exe zip=vortex-$version-windows.zip
+[ "$(ls "$dist" | sort | tr '\n' ' ')" = "SHA256SUMS $setup $zip " ] ||
+  fail "dist/ holds: $(ls "$dist" | tr '\n' ' ')"
+(cd "$dist" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not match"
+[ "$(cut -d' ' -f3 "$dist/SHA256SUMS" | tr '\n' ' ')" = "$setup $zip " ] ||
+  fail "SHA256SUMS names: $(cut -d' ' -f3 "$dist/SHA256SUMS")"
+file -b "$dist/$setup" | grep -q '^PE32 executable (GUI)' || fail "the installer is no Windows program"
+pass "dist/: the installer, the zip, and SHA256SUMS that match them"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+unzip -q "$dist/$zip" -d "$work"
+top=$work/vortex-$version-windows
+cmp -s "$top/64-bit/vortex.scr" "$root/build-windows/vortex.scr" || fail "64-bit\\vortex.scr is not the 64-bit build"
+cmp -s "$top/32-bit/vortex.scr" "$root/build-windows32/vortex.scr" || fail "32-bit\\vortex.scr is not the 32-bit build"
+[ "$(find "$top" -type f | wc -l)" -eq 3 ] || fail "the zip holds: $(cd "$work" && find . -type f)"
+readme=$top/README.txt
+[ "$(grep -c $'\r$' "$readme")" -eq "$(wc -l <"$readme")" ] || fail "README.txt lines do not end in CR LF"
+for want in "$setup" VirtualStore SmartScreen 'Run anyway' Install; do
+  grep -qF "$want" "$readme" || fail "README.txt does not mention $want"
+done
+pass "the zip: both vortex.scr and a README.txt for Notepad"
