@@ -18,12 +18,21 @@ install -m 755 "$POINTER_SOURCE" "$WL_TMP/bin/virtual_pointer"
 chmod 700 "$WL_TMP/run"
 chown "$WL_USER:$WL_USER" "$WL_TMP/run" "$WL_TMP/home"
 source "$(dirname "${BASH_SOURCE[0]}")/../tools/pictures.sh"
+# vortex keeps its second-copy lock in the user's /run/user folder, which a login would
+# have made: made here when missing, and removed again after.
+WL_USER_RUN=/run/user/$WL_USER
+WL_MADE_USER_RUN=false
+if [ ! -d "$WL_USER_RUN" ]; then
+  install -d -m 700 -o "$WL_USER" -g "$WL_USER" "$WL_USER_RUN"
+  WL_MADE_USER_RUN=true
+fi
 
 wl_cleanup() {
   local pid
   for pid in $(jobs -p); do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
   rm -rf "$WL_TMP"
+  if $WL_MADE_USER_RUN; then rm -rf "$WL_USER_RUN"; fi
 }
 trap wl_cleanup EXIT
 
