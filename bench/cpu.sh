@@ -247,6 +247,7 @@ awk -v sizes="$SIZES" -v cases="$CASES" '
     return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
   }
   function ratio(a, b) { return (b > 0 && a != "-") ? sprintf("%.2f", a / b) : "-" }
+  function whole(v) { return v == "-" ? v : sprintf("%.0f", v) }
   { k = $1 " " $2; for (f = 3; f <= 8; f++) col[k, f] = col[k, f] " " $f }
   END {
     ns = split(sizes, S, " "); nc = split(cases, C, " ")
@@ -265,7 +266,8 @@ awk -v sizes="$SIZES" -v cases="$CASES" '
           S[i], c, 100 * m[c, 3], 100 * m[c, 4], 100 * m[c, "total"],
           ratio(m[c, 3], m["floor", 3]), ratio(m[c, "total"], m["floor", "total"]),
           ratio(m[c, 3], m["xmatrix", 3]), ratio(m[c, "total"], m["xmatrix", "total"]),
-          (c == "run" || c == "hosted" || c ~ /^wayland/) ? m[c, 5] : "", m[c, 6], m[c, 7], m[c, 8]
+          (c == "run" || c == "hosted" || c ~ /^wayland/) ? m[c, 5] : "", whole(m[c, 6]),
+          whole(m[c, 7]), whole(m[c, 8])
       }
       if (m["run", "total"] > 0 && m["wayland", "total"] > 0)
         printf "%-10s wayland / run: client %s, total %s\n", S[i], ratio(m["wayland", 3], m["run", 3]),

@@ -496,7 +496,8 @@ TEST(CanvasTest, ManyDirtyRectanglesJoinTheClosestPairFirst) {
 }
 
 // A pixel written in the colour it has is no change: each operation marks only the
-// bounding box of the pixels whose colour it changed.
+// bounding box of the pixels whose colour it changed, where a filled row (and so a
+// horizontal line) counts whole once any of its pixels changed.
 TEST(CanvasTest, OnlyPixelsThatChangeColourAreMarked) {
   constexpr Color kOther = Rgb(255, 255, 255);
   const struct {
@@ -515,11 +516,11 @@ TEST(CanvasTest, OnlyPixelsThatChangeColourAreMarked) {
          c.Point(5, 4, kOther);
        },
        [](Canvas& c) { c.FillBox(0, 0, 8, 6, kPen); },
-       {{2, 1, 6, 5}}},
+       {{0, 1, 9, 5}}},
       {"line partly over its colour",
        [](Canvas& c) { c.Line(0, 2, 4, 2, kPen); },
        [](Canvas& c) { c.Line(0, 2, 7, 2, kPen); },
-       {{5, 2, 8, 3}}},
+       {{0, 2, 8, 3}}},
       {"column partly over its colour",
        [](Canvas& c) { c.Line(3, 2, 3, 6, kPen); },
        [](Canvas& c) { c.Line(3, 0, 3, 6, kPen); },

@@ -272,5 +272,25 @@ TEST(MergeRectsTest, MergesWhatCostsLittleAndKeepsFarRectanglesApart) {
   }
 }
 
+// The slack of a merge is a fixed number of canvas pixels, in window pixels at the
+// window's scale.
+TEST(MergeRectsTest, TheAllowanceFollowsTheScaleOfTheWindow) {
+  const struct {
+    Stretch columns, rows;
+    long long allowance;
+  } cases[] = {
+      {{800, 800}, {600, 600}, 64},     // 1:1
+      {{800, 1440}, {600, 1080}, 207},  // 1.8 each way: 64 * 3.24
+      {{800, 400}, {600, 300}, 16},     // halved
+      {{0, 0}, {0, 0}, 0},              // nothing shown
+  };
+  for (const auto& c : cases) {
+    WindowPlacement place;
+    place.columns = c.columns;
+    place.rows = c.rows;
+    EXPECT_EQ(MergeAllowance(place), c.allowance) << c.columns.dest << "x" << c.rows.dest;
+  }
+}
+
 }  // namespace
 }  // namespace vortex

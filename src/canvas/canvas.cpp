@@ -1,11 +1,11 @@
 #include "canvas/canvas.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <numbers>
 #include <optional>
 
@@ -27,6 +27,15 @@ constexpr double kFarCoordinate = 1 << 29;
 // joined: presenting a little more beats tracking many small pieces, but a bounding
 // box of them all could be most of the screen.
 constexpr std::size_t kMaxDirtyRects = 32;
+
+// Asks for the cache line of `pixel` ahead of its use (to be written).
+inline void Prefetch(const Color* pixel) {
+#if defined(__GNUC__)
+  __builtin_prefetch(pixel, 1);
+#else
+  (void)pixel;
+#endif
+}
 
 // The pixel a coordinate names, halves rounding up. Computed in double so that a float
 // just below .5 does not round up on the way.
@@ -130,26 +139,17 @@ struct Surface {
     changed.Include(bounds);
   }
 
-  // Sets row[left..right] to `color`, adding to `bounds` the pixels that were another
-  // colour. Most rows a glyph's blanking covers hold nothing: one pass without
-  // branches, two pixels at a time, tells, and such a row is not even written.
+  // Sets row[left..right] to `color`; when any pixel of it was another colour, adds
+  // the row to `bounds`. One pass that tests as it writes, with no branch on the
+  // pixels: a cell is narrow, and the stretch that really changed would cost a search.
   static void FillRow(Color* row, int left, int right, int y, Color color, Bounds& bounds) {
-    const std::uint64_t pair = (std::uint64_t{color} << 32) | color;
-    std::uint64_t differs = 0;
-    int x = left;
-    for (; x < right; x += 2) {
-      std::uint64_t two;
-      std::memcpy(&two, row + x, sizeof two);
-      differs |= two ^ pair;
+    Color differs = 0;
+    for (int x = left; x <= right; ++x) {
+      differs |= row[x] ^ color;
+      row[x] = color;
     }
-    if (x == right) differs |= row[x] ^ color;
-    if (differs == 0) return;
-    int first = left, last = right;
-    while (row[first] == color) ++first;
-    while (row[last] == color) --last;
-    std::fill(row + first, row + last + 1, color);
-    bounds.Add(first, y);
-    bounds.Add(last, y);
+    bounds.AddIf(differs != 0, left, y);
+    bounds.AddIf(differs != 0, right, y);
   }
 };
 
@@ -497,6 +497,14 @@ void Canvas::FillBox(float x1, float y1, float x2, float y2, Color color) {
     const int left = std::max(box->left, 0), right = std::min(box->right, width_ - 1);
     const int top = std::max(box->top, 0), bottom = std::min(box->bottom, height_ - 1);
     if (left <= right && top <= bottom) {
+      // Testing a pixel reads it, and the rows of a cell the rain has not touched for a
+      // while are far from the processor: asking for all of them first makes their
+      // fetches overlap instead of coming one after another.
+      for (int y = top; y <= bottom; ++y) {
+        const Color* row = pixels_.data() + static_cast<std::size_t>(y) * width_;
+        Prefetch(row + left);
+        Prefetch(row + right);
+      }
       for (int y = top; y <= bottom; ++y)
         Surface::FillRow(pixels_.data() + static_cast<std::size_t>(y) * width_, left, right, y,
                          color, s.changed);

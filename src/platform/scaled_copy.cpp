@@ -1,10 +1,14 @@
 #include "platform/scaled_copy.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace vortex {
 namespace {
+
+// A put costs about as much as sending this many more canvas pixels.
+constexpr double kPutCostCanvasPixels = 64;
 
 PixelRect Intersection(const PixelRect& a, const PixelRect& b) {
   return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
@@ -163,6 +167,13 @@ void MergeRects(std::vector<PixelRect>& rects, long long slackPixels) {
       }
     }
   }
+}
+
+long long MergeAllowance(const WindowPlacement& place) {
+  if (place.columns.source <= 0 || place.rows.source <= 0) return 0;
+  const double scale = static_cast<double>(place.columns.dest) / place.columns.source *
+                       place.rows.dest / place.rows.source;
+  return std::llround(kPutCostCanvasPixels * std::max(scale, 0.0));
 }
 
 }  // namespace vortex

@@ -72,4 +72,10 @@ class PictureScaler {
 // pixels costs less than two puts, but a merge must not send a screenful.
 void MergeRects(std::vector<PixelRect>& rects, long long slackPixels);
 
+// The slack for MergeRects in window pixels: what a put costs beside the pixels it
+// sends, as many canvas pixels at the window's scale (bench/cpu.sh found CPU the
+// same from no slack to 4096 window pixels at every size, so the slack is the
+// small one that still saves a fifth of the puts and sends almost nothing more).
+long long MergeAllowance(const WindowPlacement& place);
+
 }  // namespace vortex

@@ -20,8 +20,6 @@ namespace {
 
 static_assert(std::is_same_v<X11WindowId, ::Window>);
 
-// A put costs the server about as much as copying a few thousand pixels.
-constexpr long long kMergeSlackPixels = 4096;
 // The server completes a put within microseconds; one that stays silent this long
 // failed (its window is gone), and a round trip settles what is still in flight.
 constexpr int kCompletionWaitMilliseconds = 500;
@@ -132,6 +130,7 @@ struct X11Presenter::Impl {
   std::size_t oldest_ = 0, inFlightCount_ = 0;
   int putsSinceSignal_ = 0, presentsSinceRead_ = 0;
   bool unflushed_ = false;  // requests queued since the last flush
+  long long mergeAllowance_ = 0;
 
   std::vector<PixelRect> rects_;
   std::vector<Color> row_;  // one row before converting to another visual
@@ -174,6 +173,7 @@ void X11Presenter::Impl::Place(const WindowPlacement& place, int windowWidth,
                                int windowHeight) {
   if (display_ == nullptr || gc_ == nullptr) return;
   scaler_.Place(place, windowWidth, windowHeight);
+  mergeAllowance_ = MergeAllowance(place);
   const PixelRect& picture = scaler_.PictureRect();
   const std::size_t rowBytes = RowBytes(std::max(1, picture.Width()));
   const std::size_t pictureBytes = rowBytes * static_cast<std::size_t>(std::max(1, picture.Height()));
@@ -286,7 +286,7 @@ void X11Presenter::Impl::Present(const Canvas& canvas, const std::vector<PixelRe
       }
   }
   if (!rects_.empty()) ++counters_.presents;
-  MergeRects(rects_, kMergeSlackPixels);
+  MergeRects(rects_, mergeAllowance_);
   for (const PixelRect& rect : rects_) Put(canvas, rect);
   unflushed_ = unflushed_ || whole || !rects_.empty();
 }
