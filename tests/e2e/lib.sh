@@ -29,19 +29,7 @@ e2e_cleanup() {
 }
 trap e2e_cleanup EXIT
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-pass() { echo "ok: $*"; }
-
-# Waits up to $2 seconds (default 10) for a command to succeed.
-wait_for() {
-  local what=$1 limit=${2:-10} tenths=0
-  until eval "$what"; do
-    sleep 0.1
-    tenths=$((tenths + 1))
-    [ $tenths -ge $((limit * 10)) ] && return 1
-  done
-  return 0
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../tools/checks.sh"
 
 if [ -n "${E2E_MONITORS:-}" ]; then
   for number in $(seq 70 99); do [ -e "/tmp/.X11-unix/X$number" ] || break; done
