@@ -25,8 +25,9 @@ reg_value() { # KEY VALUE
     sed -n "s/^ *$2 *REG_[A-Z_]* *//p"
 }
 reg_key_exists() { wine reg query "$1" /reg:"$bits" >/dev/null 2>&1; }
-# Every file of the prefix's drive C but the temporary ones, as they stand.
-files() { (cd "$DRIVE_C" && find . -type f ! -ipath '*/temp/*' | sort); }
+# Every file of the prefix's drive C as they stand, but the temporary ones and the
+# .pnf files, which wine's setup makes from its .inf files when it first needs them.
+files() { (cd "$DRIVE_C" && find . -type f ! -ipath '*/temp/*' ! -iname '*.pnf' | sort); }
 # Runs the installer or an uninstaller silently; an uninstaller hands over to a copy
 # of itself and returns at once, so wait until its files are gone.
 run_silent() {
