@@ -13,45 +13,22 @@ gcc -shared -fPIC -O2 -o "$shim" "$(dirname "$0")/fake_dpms.c" || fail "cannot b
 export FAKE_DPMS_FILE=$E2E_TMP/dpms
 echo on >"$FAKE_DPMS_FILE"
 
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
-switches() {
-  cat /proc/"$1"/task/*/status 2>/dev/null |
-    awk '/^(non)?voluntary_ctxt_switches/ { n += $2 } END { print n + 0 }'
-}
-# "CPU% wake-ups/s" of process $1 over $2 seconds.
-usage_over() {
-  local t0 s0 t1 s1
-  t0=$(cpu_ticks "$1") s0=$(switches "$1")
-  sleep "$2"
-  t1=$(cpu_ticks "$1") s1=$(switches "$1")
-  awk -v t=$((t1 - t0)) -v s=$((s1 - s0)) -v d="$2" -v hz="$(getconf CLK_TCK)" \
-    'BEGIN { printf "%.1f %.1f\n", 100 * t / hz / d, s / d }'
-}
-still() {
-  screenshot "$E2E_TMP/still-a.png"; sleep 1; screenshot "$E2E_TMP/still-b.png"
-  [ "$(pixels_changed "$E2E_TMP/still-a.png" "$E2E_TMP/still-b.png" 0 0 "$SCREEN_WIDTH" "$SCREEN_HEIGHT")" -eq 0 ]
-}
-moving() {
-  screenshot "$E2E_TMP/moving-a.png"; sleep 1; screenshot "$E2E_TMP/moving-b.png"
-  [ "$(pixels_changed "$E2E_TMP/moving-a.png" "$E2E_TMP/moving-b.png" 0 0 "$SCREEN_WIDTH" "$SCREEN_HEIGHT")" -gt 100 ]
-}
-
 # A vortex built with AddressSanitizer wants its runtime loaded first.
 asan=$(ldd "$VORTEX" | awk '/libasan/ { print $3 }')
 LD_PRELOAD="${asan:+$asan }$shim" start_vortex /S
 run=$VORTEX_PID
 wait_for saver_window_shown 15 || fail "the rain did not start: $(stderr_of "$run")"
-wait_for moving 10 || fail "the rain does not move"
+wait_for keeps_moving 10 || fail "the rain does not move"
 drawing=$(usage_over "$run" 3)
 
 for level in off standby suspend; do
   echo "$level" >"$FAKE_DPMS_FILE"
-  wait_for still 5 || fail "the rain goes on with the monitors in $level"
+  wait_for stands_still 5 || fail "the rain goes on with the monitors in $level"
   screenshot "$E2E_TMP/$level.png"
   if [ "$level" = off ]; then
     off=$(usage_over "$run" 3)
     echo "measured: monitors on: CPU ${drawing% *} %, ${drawing#* } wake-ups/s; off: CPU ${off% *} %, ${off#* } wake-ups/s"
-    still || fail "the rain moved with the monitors off"
+    stands_still || fail "the rain moved with the monitors off"
   fi
   echo on >"$FAKE_DPMS_FILE"
   sleep 1.5
@@ -60,12 +37,12 @@ for level in off standby suspend; do
     $(pixels_changed "$E2E_TMP/$level.png" "$E2E_TMP/$level-on.png" 0 0 "$SCREEN_WIDTH" "$SCREEN_HEIGHT") ))
   [ "$kept" -gt $(( SCREEN_WIDTH * SCREEN_HEIGHT * 8 / 10 )) ] ||
     fail "not the same rain after $level: $kept pixels kept"
-  moving || fail "the rain did not go on after $level"
+  keeps_moving || fail "the rain did not go on after $level"
 done
 pass "off, standby, suspend: the screen stands still; on: the same rain goes on"
 
 echo off >"$FAKE_DPMS_FILE"
-wait_for still 5 || fail "the rain goes on with the monitors off"
+wait_for stands_still 5 || fail "the rain goes on with the monitors off"
 xdotool key shift
 wait_exit "$run" 5
 [ "$EXIT_STATUS" -eq 0 ] || fail "the run ended with status $EXIT_STATUS: $(stderr_of "$run")"

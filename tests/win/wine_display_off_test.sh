@@ -15,40 +15,16 @@ PROBE="$E2E_TMP/display_probe.exe"
 "$MINGW_GCC" -O2 -o "$PROBE" "$WIN_TESTS/display_probe.c" || fail "cannot build the probe"
 probe() { timeout 60 wine "$PROBE" "$1" | tr -d '\r' | grep . && fail "the probe failed ($1)" || true; }
 
-# Clock ticks of CPU the process used, and its threads' context switches (wake-ups).
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
-switches() {
-  cat /proc/"$1"/task/*/status 2>/dev/null |
-    awk '/^(non)?voluntary_ctxt_switches/ { n += $2 } END { print n + 0 }'
-}
-# "CPU% wake-ups/s" of process $1 over $2 seconds.
-usage_over() {
-  local t0 s0 t1 s1
-  t0=$(cpu_ticks "$1") s0=$(switches "$1")
-  sleep "$2"
-  t1=$(cpu_ticks "$1") s1=$(switches "$1")
-  awk -v t=$((t1 - t0)) -v s=$((s1 - s0)) -v d="$2" -v hz="$(getconf CLK_TCK)" \
-    'BEGIN { printf "%.1f %.1f\n", 100 * t / hz / d, s / d }'
-}
 # Pixels that differ between two screenshots of the rain's area.
 RAIN_AREA=$(to_screen 0 0 800 600)
 differ() { pixels_changed "$1" "$2" $RAIN_AREA; }
-still() { # the rain does not move for a second
-  screenshot "$E2E_TMP/still-a.png"; sleep 1; screenshot "$E2E_TMP/still-b.png"
-  [ "$(differ "$E2E_TMP/still-a.png" "$E2E_TMP/still-b.png")" -eq 0 ]
-}
-moving() {
-  screenshot "$E2E_TMP/moving-a.png"; sleep 1; screenshot "$E2E_TMP/moving-b.png"
-  [ "$(differ "$E2E_TMP/moving-a.png" "$E2E_TMP/moving-b.png")" -gt 100 ]
-}
-
 # The Linux process that runs vortex.scr itself (wine starts it through start.exe):
 # the one of this prefix whose first argument is the .scr.
 scr_process() {
   local dir
   for dir in /proc/[0-9]*; do
-    tr '\0' '\n' <"$dir/cmdline" 2>/dev/null | head -n1 | grep -q 'vortex\.scr$' || continue
-    tr '\0' '\n' <"$dir/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
+    tr '\0' '\n' 2>/dev/null <"$dir/cmdline" | head -n1 | grep -q 'vortex\.scr$' || continue
+    tr '\0' '\n' 2>/dev/null <"$dir/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
     basename "$dir"
     return
   done
@@ -64,17 +40,17 @@ sleep 2
 drawing=$(usage_over "$scr" 5)
 
 probe off
-wait_for still 5 || fail "the rain goes on with the display off"
+wait_for "stands_still $RAIN_AREA" 5 || fail "the rain goes on with the display off"
 screenshot "$E2E_TMP/off.png"
 off=$(usage_over "$scr" 5)
 echo "measured: display on: CPU ${drawing% *} %, ${drawing#* } wake-ups/s; off: CPU ${off% *} %, ${off#* } wake-ups/s"
-still || fail "the rain moved with the display off"
+stands_still $RAIN_AREA || fail "the rain moved with the display off"
 pass "display off: the screen stands still"
 
 probe on
 sleep 0.3
 screenshot "$E2E_TMP/on.png"
-moving || fail "the rain did not go on with the display on"
+keeps_moving $RAIN_AREA || fail "the rain did not go on with the display on"
 loader_shown && ! saver_shown && fail "the loader again"
 # The same rain: most of what was on the screen is still there a moment later.
 read -r _ _ w h <<<"$RAIN_AREA"
@@ -83,15 +59,15 @@ kept=$(( w * h - $(differ "$E2E_TMP/off.png" "$E2E_TMP/on.png") ))
 pass "display on: the same rain goes on where it stopped"
 
 probe dimmed
-moving || fail "a dimmed display stopped the rain"
+keeps_moving $RAIN_AREA || fail "a dimmed display stopped the rain"
 probe lock
-wait_for still 5 || fail "the rain goes on in a locked session"
+wait_for "stands_still $RAIN_AREA" 5 || fail "the rain goes on in a locked session"
 probe unlock
-moving || fail "the rain did not go on after the unlock"
+keeps_moving $RAIN_AREA || fail "the rain did not go on after the unlock"
 pass "dimmed: the rain goes on; locked: it stops; unlocked: it goes on"
 
 probe off
-wait_for still 5 || fail "the rain goes on with the display off"
+wait_for "stands_still $RAIN_AREA" 5 || fail "the rain goes on with the display off"
 xdotool key shift
 wait_exit "$run" 10
 [ "$EXIT_STATUS" -eq 0 ] || fail "the run ended with status $EXIT_STATUS: $(stderr_of "$run")"
