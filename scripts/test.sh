@@ -44,8 +44,10 @@ timeout 300 bash tests/win/wine_test.sh build-windows/vortex.scr
 timeout 300 bash tests/win/wine_dialog_test.sh build-windows/vortex.scr
 timeout 300 bash tests/win/wine_user_test.sh build-windows/vortex.scr build-windows32/vortex.scr
 timeout 300 bash tests/win/wine_monitors_test.sh build-windows/vortex.scr
+timeout 300 bash tests/win/wine_display_off_test.sh build-windows/vortex.scr
 WINEARCH=win32 timeout 300 bash tests/win/wine_test.sh build-windows32/vortex.scr
 WINEARCH=win32 timeout 300 bash tests/win/wine_dialog_test.sh build-windows32/vortex.scr
+WINEARCH=win32 timeout 300 bash tests/win/wine_display_off_test.sh build-windows32/vortex.scr
 
 # The sanitizer build runs the headless tests and the end-to-end tests again, the
 # desktop vortex built with the sanitizers (the toolkits' own libraries are not).

@@ -41,7 +41,18 @@ cp "$VORTEX" "$shared/vortex"
 cp "$E2E_TMP/planted.so" "$shared/vortex-dialog.so"
 cp "$E2E_TMP/planted.so" "$E2E_TMP/vortex-dialog.so"  # and at ../lib/vortex, too
 mkdir -p "$E2E_TMP/lib/vortex" && cp "$E2E_TMP/planted.so" "$E2E_TMP/lib/vortex/vortex-dialog.so"
-expect_refused "a copy beside a planted module" '.*vortex-dialog.so is missing$' "$shared/vortex"
+# Where vortex or its package is installed, the copy opens that dialog instead (the
+# installed module is trusted): only the planted module must never run.
+installed=$(ls /usr/lib/*/vortex/vortex-dialog.so /usr/local/lib/*/vortex/vortex-dialog.so \
+  2>/dev/null || true)
+if [ -z "$installed" ]; then
+  expect_refused "a copy beside a planted module" '.*vortex-dialog.so is missing$' "$shared/vortex"
+else
+  rm -f "$mark"
+  timeout 5 "$shared/vortex" /C 2>/dev/null || true
+  [ ! -e "$mark" ] || fail "a copy beside a planted module: the planted module ran"
+  pass "a copy beside a planted module: the installed $installed opened instead"
+fi
 
 # Modules named for a test: refused when someone else could have changed them.
 module_in() {  # folder [mode of the module] [owner of the module]

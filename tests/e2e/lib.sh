@@ -29,19 +29,7 @@ e2e_cleanup() {
 }
 trap e2e_cleanup EXIT
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-pass() { echo "ok: $*"; }
-
-# Waits up to $2 seconds (default 10) for a command to succeed.
-wait_for() {
-  local what=$1 limit=${2:-10} tenths=0
-  until eval "$what"; do
-    sleep 0.1
-    tenths=$((tenths + 1))
-    [ $tenths -ge $((limit * 10)) ] && return 1
-  done
-  return 0
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../tools/checks.sh"
 
 if [ -n "${E2E_MONITORS:-}" ]; then
   for number in $(seq 70 99); do [ -e "/tmp/.X11-unix/X$number" ] || break; done
@@ -78,6 +66,33 @@ start_vortex() {
 stderr_of() { cat "${E2E_STDERR[$1]}"; }
 
 running() { kill -0 "$1" 2>/dev/null; }
+
+# What process $1 costs over $2 seconds, "CPU% wake-ups/s": its CPU time, and the
+# context switches of its threads (each a wake-up). Printed by tests, never judged.
+usage_over() {
+  local t0 s0 t1 s1
+  t0=$(cpu_ticks "$1") s0=$(context_switches "$1")
+  sleep "$2"
+  t1=$(cpu_ticks "$1") s1=$(context_switches "$1")
+  awk -v t=$((t1 - t0)) -v s=$((s1 - s0)) -v d="$2" -v hz="$(getconf CLK_TCK)" \
+    'BEGIN { printf "%.1f %.1f\n", 100 * t / hz / d, s / d }'
+}
+# Whether the screen, or the region "x y width height", stands still or changes (more
+# than 100 pixels) for a second.
+stands_still() { [ "$(changed_in_a_second "$@")" -eq 0 ]; }
+keeps_moving() { [ "$(changed_in_a_second "$@")" -gt 100 ]; }
+changed_in_a_second() {
+  screenshot "$E2E_TMP/second-a.png"
+  sleep 1
+  screenshot "$E2E_TMP/second-b.png"
+  pixels_changed "$E2E_TMP/second-a.png" "$E2E_TMP/second-b.png" \
+    "${1:-0}" "${2:-0}" "${3:-$SCREEN_WIDTH}" "${4:-$SCREEN_HEIGHT}"
+}
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+context_switches() {
+  cat /proc/"$1"/task/*/status 2>/dev/null |
+    awk '/^(non)?voluntary_ctxt_switches/ { n += $2 } END { print n + 0 }'
+}
 
 # Waits up to $2 seconds (default 5) for process $1, a child of this shell, to end
 # and sets EXIT_STATUS; fails the test when it is still running.

@@ -36,18 +36,7 @@ wl_cleanup() {
 }
 trap wl_cleanup EXIT
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-pass() { echo "ok: $*"; }
-
-wait_for() {
-  local what=$1 limit=${2:-10} tenths=0
-  until eval "$what"; do
-    sleep 0.1
-    tenths=$((tenths + 1))
-    [ $tenths -ge $((limit * 10)) ] && return 1
-  done
-  return 0
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../tools/checks.sh"
 
 # USER_COMMAND: what runs a command as the compositor's user, in the session's
 # environment only (WAYLAND_DISPLAY, SWAYSOCK and VORTEX_WAYLAND_SHELL when set).

@@ -9,6 +9,8 @@
 //   does; a change of display settings refits every window.
 // - SetTopmost, ShowCursor and FindWindowByTitle are the user32 calls themselves;
 //   another copy is detected by a named mutex that already exists.
+// - The display switched off (GUID_CONSOLE_DISPLAY_STATE) or the session locked or
+//   disconnected (WTS notifications): the run sleeps until it can be seen again.
 // - A closed window ends the run with the cursor restored, one line on stderr and
 //   status 1. A .scr is a GUI process: it has no console, so no Ctrl+C reaches it.
 // Compiles without windows.h: the backend's state lives in the .cpp.

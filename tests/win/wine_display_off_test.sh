@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# vortex.scr under wine while nobody can see the screen, told by the real messages
+# (display_probe.c delivers them to the saver window, as Windows would):
+# - display off: the screen stands still, the process sleeps (its CPU time and its
+#   threads' context switches over 5 s are printed beside those of a run that draws);
+#   display on: the same rain goes on where it stopped, not the loader nor a new rain;
+# - a dimmed display is still seen: the rain goes on;
+# - session locked: still; unlocked: the rain goes on;
+# - a key while the display is off still ends the run with status 0.
+# Usage: tests/win/wine_display_off_test.sh path/to/vortex.scr
+source "$(dirname "$0")/lib.sh"
+start_wine
+
+PROBE="$E2E_TMP/display_probe.exe"
+"$MINGW_GCC" -O2 -o "$PROBE" "$WIN_TESTS/display_probe.c" || fail "cannot build the probe"
+probe() { timeout 60 wine "$PROBE" "$1" | tr -d '\r' | grep . && fail "the probe failed ($1)" || true; }
+
+# Pixels that differ between two screenshots of the rain's area.
+RAIN_AREA=$(to_screen 0 0 800 600)
+differ() { pixels_changed "$1" "$2" $RAIN_AREA; }
+# The Linux process that runs vortex.scr itself (wine starts it through start.exe):
+# the one of this prefix whose first argument is the .scr.
+scr_process() {
+  local dir
+  for dir in /proc/[0-9]*; do
+    tr '\0' '\n' 2>/dev/null <"$dir/cmdline" | head -n1 | grep -q 'vortex\.scr$' || continue
+    tr '\0' '\n' 2>/dev/null <"$dir/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
+    basename "$dir"
+    return
+  done
+}
+
+xdotool mousemove 640 360
+start_scr /S
+run=$SCR_PID
+wait_for rain_started 60 || fail "the rain did not start"
+scr=$(scr_process)
+[ -n "$scr" ] || fail "cannot find the process of vortex.scr"
+sleep 2
+drawing=$(usage_over "$scr" 5)
+
+probe off
+wait_for "stands_still $RAIN_AREA" 5 || fail "the rain goes on with the display off"
+screenshot "$E2E_TMP/off.png"
+off=$(usage_over "$scr" 5)
+echo "measured: display on: CPU ${drawing% *} %, ${drawing#* } wake-ups/s; off: CPU ${off% *} %, ${off#* } wake-ups/s"
+stands_still $RAIN_AREA || fail "the rain moved with the display off"
+pass "display off: the screen stands still"
+
+probe on
+sleep 0.3
+screenshot "$E2E_TMP/on.png"
+keeps_moving $RAIN_AREA || fail "the rain did not go on with the display on"
+loader_shown && ! saver_shown && fail "the loader again"
+# The same rain: most of what was on the screen is still there a moment later.
+read -r _ _ w h <<<"$RAIN_AREA"
+kept=$(( w * h - $(differ "$E2E_TMP/off.png" "$E2E_TMP/on.png") ))
+[ "$kept" -gt $(( w * h * 9 / 10 )) ] || fail "not the same rain: $kept of $((w * h)) pixels kept"
+pass "display on: the same rain goes on where it stopped"
+
+probe dimmed
+keeps_moving $RAIN_AREA || fail "a dimmed display stopped the rain"
+probe lock
+wait_for "stands_still $RAIN_AREA" 5 || fail "the rain goes on in a locked session"
+probe unlock
+keeps_moving $RAIN_AREA || fail "the rain did not go on after the unlock"
+pass "dimmed: the rain goes on; locked: it stops; unlocked: it goes on"
+
+probe off
+wait_for "stands_still $RAIN_AREA" 5 || fail "the rain goes on with the display off"
+xdotool key shift
+wait_exit "$run" 10
+[ "$EXIT_STATUS" -eq 0 ] || fail "the run ended with status $EXIT_STATUS: $(stderr_of "$run")"
+pass "a key with the display off ends the run with status 0"
