@@ -1,7 +1,6 @@
 #include "canvas/canvas.h"
 
 #include <algorithm>
-#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstddef>

@@ -57,13 +57,13 @@ as_user() {
 # grim captures each output) per output, 1-based.
 OUTPUT_X=() OUTPUT_W=() OUTPUT_H=()
 start_sway() {
-  local config="$WL_TMP/sway.config" x=0 index=1 spec size scale width height
+  local config="$WL_TMP/sway.config" x=0 index=1 wanted size scale width height
   {
     echo "xwayland disable"
     # Coloured backgrounds and bar: any of them showing means the saver does not cover.
-    for spec in "$@"; do
-      size=${spec%@*} scale=1
-      [ "$spec" != "$size" ] && scale=${spec#*@}
+    for wanted in "$@"; do
+      size=${wanted%@*} scale=1
+      [ "$wanted" != "$size" ] && scale=${wanted#*@}
       width=${size%x*} height=${size#*x}
       echo "output HEADLESS-$index resolution $size position $x 0 scale $scale bg #ff0000 solid_color"
       OUTPUT_X+=("$x") OUTPUT_W+=("$width") OUTPUT_H+=("$height")

@@ -224,13 +224,13 @@ void WaylandSurface::Flush() {
   std::vector<PixelRect> changed;  // buffer pixels
   for (const PixelRect& rect : damage_)
     if (const PixelRect inBuffer = InBuffer(rect); !inBuffer.Empty()) changed.push_back(inBuffer);
-  if (needWhole_) {
-    buffer->MarkAllStale();
-    pool_.MarkAllStale();
-  } else {
-    for (const PixelRect& rect : changed) pool_.MarkStale(rect);
-  }
+  if (needWhole_) pool_.MarkAllStale();
   const int left = bounds_.x - output_->desktop.x, top = bounds_.y - output_->desktop.y;
+  auto draw = [&](const PixelRect& rect) {
+    DrawWindowRect(*buffer,
+                   {rect.left - left, rect.top - top, rect.right - left, rect.bottom - top});
+    counters_.pixelsSent += Area(rect);
+  };
   if (buffer->StaleAll()) {
     std::fill_n(
         buffer->Pixels(),
@@ -239,23 +239,21 @@ void WaylandSurface::Flush() {
     DrawWindowRect(*buffer, scaler_.PictureRect());
     counters_.pixelsSent += static_cast<long long>(buffer->Width()) * buffer->Height();
   } else {
-    // What changed before this frame is in the buffer shown last: copied from there
-    // as it is, only this frame's changes are scaled from the canvas.
+    // What changed in earlier frames is in the buffer shown last: copied from there as
+    // it is; only this frame's changes are scaled from the canvas.
     const ShmBuffer* latest = pool_.Latest();
     for (const PixelRect& rect : buffer->Stale()) {
-      if (latest != nullptr && latest != buffer) {
-        CopyRect(*latest, *buffer, rect);
-        counters_.pixelsSent += Area(rect);
+      if (latest == nullptr || latest == buffer) {
+        draw(rect);
+        continue;
       }
-    }
-    const std::vector<PixelRect>& fromCanvas =
-        latest != nullptr && latest != buffer ? changed : buffer->Stale();
-    for (const PixelRect& rect : fromCanvas) {
-      DrawWindowRect(*buffer,
-                     {rect.left - left, rect.top - top, rect.right - left, rect.bottom - top});
+      CopyRect(*latest, *buffer, rect);
       counters_.pixelsSent += Area(rect);
     }
+    for (const PixelRect& rect : changed) draw(rect);
   }
+  // The other buffers lack this frame's changes now.
+  for (const PixelRect& rect : changed) pool_.MarkStale(rect);
   buffer->MarkFresh();
   wl_surface_attach(surface_, buffer->Handle(), 0, 0);
   if (needWhole_) {
