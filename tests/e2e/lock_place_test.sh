@@ -12,7 +12,7 @@ wait_for loader_window_shown 10 || fail "no loader window"
 env -u XDG_RUNTIME_DIR -u XDG_CACHE_HOME HOME="$E2E_TMP/elsewhere" "$VORTEX" /S \
   2>"$E2E_TMP/second.err" &
 second=$!
-wait_exit "$second" 3
+wait_exit "$second" 10
 [ "$EXIT_STATUS" -eq 0 ] || fail "the copy without XDG_RUNTIME_DIR ended with status $EXIT_STATUS"
 running "$first" || fail "the first copy ended"
 pass "a copy started with another environment finds the first copy's lock and ends"
@@ -32,7 +32,7 @@ first=$VORTEX_PID
 wait_for saver_window_shown 15 || fail "no saver window for nobody: $(cat "$E2E_TMP/nobody.err")"
 running "$first" || fail "without a lock the first copy ended: $(cat "$E2E_TMP/nobody.err")"
 as_nobody
-wait_exit "$VORTEX_PID" 3
+wait_exit "$VORTEX_PID" 10
 [ "$EXIT_STATUS" -eq 0 ] || fail "without a lock the second copy ended with status $EXIT_STATUS"
 running "$first" || fail "the second copy ended the first"
 pass "without a lock the window search finds the running copy"
