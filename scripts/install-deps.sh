@@ -9,7 +9,7 @@ set -euo pipefail
 program_build=(
   build-essential cmake ninja-build pkg-config file
   libsdl2-dev libfltk1.3-dev libgif-dev libpng-dev libx11-dev libxfixes-dev libxext-dev
-  libwayland-dev libwayland-bin wayland-protocols
+  libwayland-dev libwayland-bin wayland-protocols libsystemd-dev
 )
 packages=(
   "${program_build[@]}"
@@ -21,6 +21,8 @@ packages=(
   xserver-xorg-core xserver-xorg-video-dummy xcvt
   sway swayidle grim wtype weston
   nsis zip unzip file icoutils lintian mate-screensaver dbus-x11
+  mutter kwin-wayland dbus gsettings-desktop-schemas
+  emscripten chromium
   wine32:i386
 )
 case "${1:-}" in

@@ -16,7 +16,7 @@
 
 #include "platform/desktop/desktop_platform.h"
 #include "platform/headless/headless_platform.h"
-#include "windows/monitor_rain.h"
+#include "forms/monitor_rain.h"
 
 namespace vortex {
 

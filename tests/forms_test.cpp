@@ -5,8 +5,8 @@
 #include "platform/headless/headless_platform.h"
 #include "startup/scrnsave.h"
 #include "temp_folder.h"
-#include "windows/blank_form.h"
-#include "windows/load_up.h"
+#include "forms/blank_form.h"
+#include "forms/load_up.h"
 
 namespace vortex {
 namespace {

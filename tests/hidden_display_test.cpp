@@ -10,7 +10,7 @@
 #include "fake_desktop.h"
 #include "platform/pace.h"
 #include "temp_folder.h"
-#include "windows/blank_form.h"
+#include "forms/blank_form.h"
 
 namespace vortex {
 namespace {

@@ -5,7 +5,7 @@
 #include "glyphs/draw_glyph.h"
 #include "platform/headless/headless_platform.h"
 #include "temp_folder.h"
-#include "windows/hosted_rain.h"
+#include "forms/hosted_rain.h"
 
 namespace vortex {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "platform/headless/headless_platform.h"
 #include "temp_folder.h"
-#include "windows/load_up.h"
+#include "forms/load_up.h"
 
 namespace vortex {
 namespace {

@@ -8,7 +8,7 @@
 #include "core/process.h"
 #include "fake_desktop.h"
 #include "temp_folder.h"
-#include "windows/blank_form.h"
+#include "forms/blank_form.h"
 
 namespace vortex {
 namespace {

@@ -11,7 +11,7 @@
 #include "fake_desktop.h"
 #include "platform/scaled_copy.h"
 #include "temp_folder.h"
-#include "windows/load_up.h"
+#include "forms/load_up.h"
 
 namespace vortex {
 namespace {

@@ -16,7 +16,7 @@
 #include "render/render_options.h"
 #include "render/render_run.h"
 #include "temp_folder.h"
-#include "windows/blank_form.h"
+#include "forms/blank_form.h"
 
 namespace vortex {
 namespace {

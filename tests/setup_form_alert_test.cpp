@@ -7,7 +7,7 @@
 
 #include "platform/headless/headless_platform.h"
 #include "settings/settings_file.h"
-#include "settings/setup_form.h"
+#include "forms/setup_form.h"
 #include "temp_folder.h"
 
 namespace vortex {

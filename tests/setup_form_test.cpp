@@ -1,6 +1,6 @@
 // The settings dialog's handlers without a display: what Apply, load, Defaults and
 // Done do to the controls and to the settings file, byte for byte.
-#include "settings/setup_form.h"
+#include "forms/setup_form.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "canvas/bitmap.h"
-#include "windows/load_up.h"
+#include "forms/load_up.h"
 
 namespace vortex {
 

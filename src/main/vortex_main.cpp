@@ -23,7 +23,7 @@
 #include "startup/hosted_settings.h"
 #include "startup/scrnsave.h"
 #include "startup/xscreensaver_helper.h"
-#include "windows/hosted_rain.h"
+#include "forms/hosted_rain.h"
 
 namespace {
 

@@ -5,7 +5,8 @@
 // a window search by title, the "another copy is running" flag, seeded random
 // numbers, the seconds-since-midnight clock, the event yield and ending the process.
 // It compiles without any toolkit header. Backends: headless (tests, vortex-render),
-// SDL2 + FLTK (Linux), Win32 (Windows).
+// SDL2 + FLTK (Linux on X11), Wayland (libwayland-client, FLTK for the dialog), Win32
+// (Windows).
 //
 // Units: window positions and sizes are twips (15 a pixel); drawing and pointer
 // positions are pixels of the window's canvas.

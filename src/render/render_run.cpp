@@ -14,7 +14,7 @@
 #include "rain/head_passes.h"
 #include "render/image_files.h"
 #include "settings/settings_file.h"
-#include "windows/blank_form.h"
+#include "forms/blank_form.h"
 
 namespace vortex {
 namespace {

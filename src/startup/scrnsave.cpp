@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "settings/setup_form.h"
-#include "windows/load_up.h"
+#include "forms/setup_form.h"
+#include "forms/load_up.h"
 
 namespace vortex {
 

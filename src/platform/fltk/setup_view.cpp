@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "canvas/bitmap.h"
-#include "settings/setup_form.h"
+#include "forms/setup_form.h"
 
 // Last: it brings in Xlib and its macros (None, Status, ...), which our headers need not see.
 #include <FL/x.H>

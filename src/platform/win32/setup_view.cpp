@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "canvas/bitmap.h"
-#include "settings/setup_form.h"
+#include "forms/setup_form.h"
 #include "platform/win32/dialog_font.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/open_dialog.h"

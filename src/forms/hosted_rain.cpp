@@ -1,4 +1,4 @@
-#include "windows/hosted_rain.h"
+#include "forms/hosted_rain.h"
 
 #include <cstdio>
 #include <string>

@@ -1,10 +1,10 @@
-#include "windows/load_up.h"
+#include "forms/load_up.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "startup/scrnsave.h"
-#include "windows/blank_form.h"
+#include "forms/blank_form.h"
 
 namespace vortex {
 namespace {

@@ -1,9 +1,9 @@
-#include "windows/blank_form.h"
+#include "forms/blank_form.h"
 
 #include <cmath>
 
 #include "startup/scrnsave.h"
-#include "windows/monitor_rain.h"
+#include "forms/monitor_rain.h"
 
 namespace vortex {
 namespace {

@@ -1,4 +1,4 @@
-#include "settings/setup_form.h"
+#include "forms/setup_form.h"
 
 #include "core/decimal.h"
 #include "core/variant.h"

@@ -1,4 +1,4 @@
-#include "windows/monitor_rain.h"
+#include "forms/monitor_rain.h"
 
 namespace vortex {
 
