@@ -2,6 +2,7 @@
 // file of this user's own count, and a lock another user made never says that
 // another copy runs.
 #include "platform/posix/instance_lock.h"
+#include "platform/posix/other_copy.h"
 
 #include <gtest/gtest.h>
 
@@ -152,7 +153,8 @@ TEST(InstanceLockTest, TheEnvironmentDoesNotMoveTheLock) {
 }
 
 // One lock per display, as the window search looks at one display; the screen
-// number does not make another display.
+// number does not make another display, nor does another name of the same local
+// server ("unix:1", "localhost:1").
 TEST(InstanceLockTest, EachDisplayHasItsOwnLock) {
   const struct {
     const char* display;
@@ -161,7 +163,12 @@ TEST(InstanceLockTest, EachDisplayHasItsOwnLock) {
   } cases[] = {
       {":1", nullptr, "vortex-:1.lock"},
       {":1.0", "wayland-0", "vortex-:1.lock"},
-      {"localhost:10.0", nullptr, "vortex-localhost:10.lock"},
+      {"localhost:10.0", nullptr, "vortex-:10.lock"},
+      {"unix:233", nullptr, "vortex-:233.lock"},
+      {"unix:233.1", nullptr, "vortex-:233.lock"},
+      {"localhost:233", nullptr, "vortex-:233.lock"},
+      {"127.0.0.1:233", nullptr, "vortex-:233.lock"},
+      {"faraway.example:233", nullptr, "vortex-faraway.example:233.lock"},
       {"/tmp/launch/org.x:0", nullptr, "vortex-_tmp_launch_org.x:0.lock"},
       {nullptr, "wayland-1", "vortex-wayland-1.lock"},
       {"", nullptr, "vortex.lock"},
@@ -173,6 +180,21 @@ TEST(InstanceLockTest, EachDisplayHasItsOwnLock) {
     environment.Set("WAYLAND_DISPLAY", c.wayland);
     EXPECT_EQ(LockName(), c.name) << (c.display ? c.display : "(unset)");
   }
+}
+
+// Only a copy running the saver counts: the idle watcher (--on-idle) or an open
+// dialog of the same user must not stop the saver they start.
+TEST(InstanceLockTest, OnlyACopyRunningTheSaverCounts) {
+  using namespace std::string_literals;
+  const struct {
+    std::string arguments;  // as /proc/PID/cmdline has them after the program's name
+    bool counts;
+  } cases[] = {
+      {"", true},           {"/S\0"s, true},          {"/s\0"s, true},
+      {"/S\0extra\0"s, true}, {"/C\0"s, false},         {"/p\0004711\0"s, false},
+      {"--on-idle\0005\0"s, false}, {"-root\0"s, false}, {"/\0"s, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RunsTheSaver(c.arguments), c.counts) << c.arguments;
 }
 
 }  // namespace

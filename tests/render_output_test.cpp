@@ -1,6 +1,7 @@
 // Where vortex-render's pictures go: a regular file is replaced whole, keeping its
 // mode; what is not one (a device, a FIFO, standard output) is written into and stays
-// what it was; a stopped or killed renderer leaves no partial file for long.
+// what it was; a stopped or killed renderer leaves no partial file for long; a link
+// another user planted is not followed.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -174,7 +175,7 @@ TEST_F(RenderOutputTest, ARenderStoppedBySignalLeavesNoPartialFile) {
     for (int wait = 0; wait < 1000 && !writing; ++wait) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
       for (const std::string& name : Names(folder_.Path()))
-        writing = writing || (name.rfind(".run.gif.partial-", 0) == 0 &&
+        writing = writing || (name.rfind(".run.gif.vortex-render-", 0) == 0 &&
                               fs::file_size(folder_.Path() / name) > 0);
     }
     kill(child, number);
@@ -188,34 +189,108 @@ TEST_F(RenderOutputTest, ARenderStoppedBySignalLeavesNoPartialFile) {
 }
 
 // What a renderer killed outright (SIGKILL, a power cut) left goes with the next
-// render into that folder: only partial files, only old ones, only unlocked ones,
-// only the user's own.
-TEST_F(RenderOutputTest, OldUnlockedLeftoversGoWithTheNextRender) {
-  const auto plant = [&](const char* name, int ageSeconds) {
-    const fs::path file = folder_.Path() / name;
-    WriteFile(file, "part of a picture");
-    const timeval then[2] = {{time(nullptr) - ageSeconds, 0}, {time(nullptr) - ageSeconds, 0}};
-    EXPECT_EQ(utimes(file.c_str(), then), 0);
-    return file;
+// render into that folder: only its own partial files (its name, mode 0600, one link,
+// the user's), only old ones, only unlocked ones. The user's own files that merely
+// look like one stay.
+TEST_F(RenderOutputTest, OnlyOldUnlockedLeftoversOfARendererGoWithTheNextRender) {
+  const struct {
+    const char* name;
+    int ageSeconds;
+    mode_t mode;
+    bool removed;
+  } cases[] = {
+      {".frame.png.vortex-render-dead01", 3600, 0600, true},
+      {".other.gif.vortex-render-dead02", 3600, 0600, true},
+      {".frame.png.vortex-render-young1", 10, 0600, false},
+      {".frame.png.vortex-render-toolong", 3600, 0600, false},  // not a partial file's name
+      {"frame.png.vortex-render-abcdef", 3600, 0600, false},    // nor this: no leading dot
+      {".frame.png.vortex-render-shared", 3600, 0644, false},   // not as mkstemp makes them
+      {".thesis.tex.partial-draft1", 1200, 0600, false},        // the user's own draft
+      {".thesis.tex.partial-draft2", 1200, 0644, false},
+      {".frame.png.vortex-render-linked", 3600, 0600, false},   // has a second name
+      {".frame.png.vortex-render-live01", 3600, 0600, false},   // locked: a live renderer's
+      {".frame.png.vortex-render-other1", 3600, 0600, false},   // another user's
   };
-  plant(".frame.png.partial-dead01", 3600);
-  plant(".other.gif.partial-dead02", 3600);
-  plant(".frame.png.partial-young1", 10);
-  plant(".frame.png.partial-toolong", 3600);  // not a partial file's name
-  plant("frame.png.partial-abcdef", 3600);    // nor this: no leading dot
-  const fs::path live = plant(".frame.png.partial-live01", 3600);
-  const fs::path others = plant(".frame.png.partial-other1", 3600);
-  ASSERT_EQ(chown(others.c_str(), 65534, 65534), 0);
-  const int lock = open(live.c_str(), O_RDONLY);
+  std::set<std::string> expected = {"VortexS.txt", "frame.png", "second-name"};
+  for (const auto& c : cases) {
+    const fs::path file = folder_.Path() / c.name;
+    WriteFile(file, "part of a picture");
+    ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
+    const timeval then[2] = {{time(nullptr) - c.ageSeconds, 0}, {time(nullptr) - c.ageSeconds, 0}};
+    EXPECT_EQ(utimes(file.c_str(), then), 0);
+    if (!c.removed) expected.insert(c.name);
+  }
+  const fs::path folder = folder_.Path();
+  fs::create_hard_link(folder / ".frame.png.vortex-render-linked", folder / "second-name");
+  ASSERT_EQ(chown((folder / ".frame.png.vortex-render-other1").c_str(), 65534, 65534), 0);
+  const int lock = open((folder / ".frame.png.vortex-render-live01").c_str(), O_RDONLY);
   ASSERT_GE(lock, 0);
   ASSERT_EQ(flock(lock, LOCK_EX), 0);  // a live writer in another process
 
-  Render(settings_, "--out", (folder_.Path() / "frame.png").string());
+  Render(settings_, "--out", (folder / "frame.png").string());
   close(lock);
-  EXPECT_EQ(Names(folder_.Path()),
-            (std::set<std::string>{"VortexS.txt", "frame.png", ".frame.png.partial-young1",
-                                   ".frame.png.partial-toolong", "frame.png.partial-abcdef",
-                                   ".frame.png.partial-live01", ".frame.png.partial-other1"}));
+  EXPECT_EQ(Names(folder), expected);
+}
+
+// A link at --out that another user planted is never followed into a file: in a
+// sticky folder everyone may write to (as /tmp), only the user's links or the
+// folder owner's count, as the kernel's protected_symlinks has it, whether that is
+// on or not; and a link leads into a file only when the link and the file are the
+// user's. The render fails naming the reason; the file the link leads to is as it was.
+TEST_F(RenderOutputTest, APlantedLinkIsNeverWrittenThrough) {
+  if (geteuid() != 0) GTEST_SKIP() << "planting other users' links takes root";
+  const fs::path shared = folder_.Path() / "shared";
+  const fs::path own = folder_.Path() / "own";
+  fs::create_directories(shared);
+  fs::create_directories(own);
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  const fs::path important = folder_.Path() / "important.txt";
+  const fs::path othersFile = own / "others.txt";
+  const fs::path pipe = folder_.Path() / "pipe";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0666), 0);
+  const uid_t other = 65534;
+  const struct {
+    fs::path link;
+    fs::path target;
+    uid_t linkOwner;
+    const char* reason;  // empty when followed
+  } cases[] = {
+      {shared / "rain.png", important, other,
+       "it is a link of another user's in a shared folder, which is not followed"},
+      {shared / "fifo.png", pipe, other,
+       "it is a link of another user's in a shared folder, which is not followed"},
+      {own / "rain.png", important, other,
+       "it is a link to a file, and the link or the file is another user's: it is not followed"},
+      {own / "theirs.png", othersFile, 0,
+       "it is a link to a file, and the link or the file is another user's: it is not followed"},
+      {shared / "mine.png", important, 0, ""},
+      {own / "mine.png", important, 0, ""},
+  };
+  for (const auto& c : cases) {
+    WriteFile(important, "my words");
+    WriteFile(othersFile, "their words");
+    ASSERT_EQ(chown(othersFile.c_str(), other, other), 0);
+    fs::create_symlink(c.target, c.link);
+    ASSERT_EQ(lchown(c.link.c_str(), c.linkOwner, c.linkOwner), 0);
+    const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    const std::string before = c.target == pipe ? "" : ReadFile(c.target);
+    std::string failure;
+    try {
+      Render(settings_, "--out", c.link.string());
+    } catch (const std::runtime_error& error) {
+      failure = error.what();
+    }
+    const std::string through = c.target == pipe ? ReadAll(reader) : ReadFile(c.target);
+    close(reader);
+    if (*c.reason) {
+      EXPECT_EQ(failure, "cannot write " + c.link.string() + ": " + c.reason) << c.link;
+      EXPECT_EQ(through, before) << c.link << ": written through";
+    } else {
+      EXPECT_EQ(failure, "") << c.link;
+      EXPECT_TRUE(IsPicture(through, "--out", 40)) << c.link;
+    }
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(c.link))) << c.link;
+  }
 }
 
 TEST_F(RenderOutputTest, AReRenderedPictureKeepsItsMode) {

@@ -3,9 +3,11 @@
 #include <png.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <set>
 
 #include "core/failure_reason.h"
@@ -15,6 +17,7 @@
 #include "platform/pace.h"
 #include "render/render_options.h"
 #include "render/render_run.h"
+#include "scoped_environment.h"
 #include "temp_folder.h"
 #include "forms/blank_form.h"
 
@@ -108,11 +111,13 @@ Png ReadPng(const std::filesystem::path& file) {
 
 TEST(RenderTest, AFrameOfTheRainUsesTheSaversSettingsAndSize) {
   TempFolder folder;
-  const auto settings = folder.Path() / "VortexS.txt";
+  ScopedEnvironment environment;
+  environment.Set("XDG_CONFIG_HOME", folder.Path().c_str());
+  const auto settings = folder.Path() / "vortex" / "VortexS.txt";
   const auto frame = folder.Path() / "frame.png";
-  RunRender(Parse({"--settings", settings.string(), "--seed", "1", "--steps", "60", "--out",
-                   frame.string()}));
-  // The missing file was recovered as a run recovers it, and its factor set the size.
+  RunRender(Parse({"--seed", "1", "--steps", "60", "--out", frame.string()}));
+  // The saver's own missing file was recovered as a run recovers it, and its factor
+  // set the size.
   EXPECT_EQ(ReadFile(settings), "6,1000,1000,1.24,5\r\n");
   Png png = ReadPng(frame);
   EXPECT_EQ(png.width, 800);
@@ -130,6 +135,7 @@ TEST(RenderTest, AFrameOfTheRainUsesTheSaversSettingsAndSize) {
 TEST(RenderTest, TheSameSeedGivesTheSameFrame) {
   TempFolder folder;
   const auto settings = folder.Path() / "VortexS.txt";
+  WriteFile(settings, "6,1000,1000,1.24,5\r\n");
   auto render = [&](const char* seed, const char* name) {
     RunRender(Parse({"--settings", settings.string(), "--seed", seed, "--size", "320x240",
                      "--steps", "40", "--out", (folder.Path() / name).string()}));
@@ -143,6 +149,7 @@ TEST(RenderTest, TheGifPlaysAtTheSaversPace) {
   TempFolder folder;
   const auto settings = folder.Path() / "VortexS.txt";
   const auto gif = folder.Path() / "run.gif";
+  WriteFile(settings, "6,1000,1000,1.24,5\r\n");
   RunRender(Parse({"--settings", settings.string(), "--seed", "2", "--size", "400x300",
                    "--steps", "90", "--gif", gif.string()}));
   int error = 0;
@@ -213,6 +220,41 @@ TEST(RenderTest, ASpeedBeyondTheBoundIsRefusedWithAMessage) {
           << error.what();
     }
     EXPECT_FALSE(std::filesystem::exists(frame)) << line;
+  }
+}
+
+// A settings file the command names is read as it is or not at all: a render of the
+// defaults instead would be a silent success. Nothing is written, not even the file.
+TEST(RenderTest, ANamedSettingsFileThatCannotBeReadFailsTheRender) {
+  TempFolder folder;
+  const auto settings = folder.Path() / "VortexS.txt";
+  const auto frame = folder.Path() / "frame.png";
+  const struct {
+    const char* kind;
+    std::function<void()> make;
+    std::string message;
+  } cases[] = {
+      {"missing", [] {}, "cannot read " + settings.string() + ": "},
+      {"folder", [&] { std::filesystem::create_directory(settings); },
+       "cannot read " + settings.string() + ": a folder has that name"},
+      {"FIFO", [&] { ASSERT_EQ(mkfifo(settings.c_str(), 0600), 0); },
+       "cannot read " + settings.string() + ": it is not a file"},
+      {"garbage", [&] { WriteFile(settings, "\x01\x02 no settings here"); },
+       settings.string() + " does not start with five fields"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(settings);
+    c.make();
+    const auto kind = std::filesystem::symlink_status(settings).type();
+    std::string message;
+    try {
+      RunRender(Parse({"--settings", settings.string(), "--steps", "1", "--out", frame.string()}));
+    } catch (const std::runtime_error& error) {
+      message = error.what();
+    }
+    EXPECT_TRUE(message.starts_with(c.message)) << c.kind << ": " << message;
+    EXPECT_FALSE(std::filesystem::exists(frame)) << c.kind;
+    EXPECT_EQ(std::filesystem::symlink_status(settings).type(), kind) << c.kind << ": replaced";
   }
 }
 

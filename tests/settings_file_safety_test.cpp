@@ -6,9 +6,11 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +18,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -114,6 +117,31 @@ TEST(SettingsFileSafetyTest, AFifoIsNeverWaitedOnAndStaysAFifo) {
   feeder.join();
   EXPECT_EQ(fields, DefaultSettings());
   EXPECT_TRUE(fs::is_fifo(fs::symlink_status(file)));
+}
+
+// Opening a device is already an act on it (a watchdog starts its timer), and
+// opening a FIFO lets its waiting writer go on: the reader looks before it opens.
+// The kernel reports every open of the node to a watch on it.
+TEST(SettingsFileSafetyTest, WhatIsNotAFileIsNeverOpened) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root makes device nodes";
+  TempFolder folder;
+  const fs::path device = folder.Path() / "watchdog";
+  const fs::path fifo = folder.Path() / "fifo";
+  ASSERT_EQ(mknod(device.c_str(), S_IFCHR | 0600, makedev(1, 3)), 0) << SystemReason(errno);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_symlink(device, folder.Path() / "to-watchdog");
+  fs::create_symlink(fifo, folder.Path() / "to-fifo");
+  for (const char* name : {"watchdog", "fifo", "to-watchdog", "to-fifo"}) {
+    const fs::path file = folder.Path() / name;
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, file.c_str(), IN_OPEN), 0);
+    EXPECT_THROW(ReadSettingsFields(file), VortexError) << name;
+    EXPECT_EQ(Read(file), DefaultSettings()) << name;
+    char events[4096];
+    EXPECT_EQ(read(watch, events, sizeof events), -1) << name << " was opened";
+    close(watch);
+  }
 }
 
 // Made in the test's own folder, never in /dev: the nodes stand for /dev/null,
@@ -230,11 +258,17 @@ TEST(SettingsFileSafetyTest, StaleTemporaryFilesGoButALiveWritersStays) {
   TempFolder folder;
   const fs::path file = folder.Path() / "VortexS.txt";
   const auto beside = [&](const char* name) { return folder.Path() / name; };
-  WriteFile(beside("VortexS.txt.tmp-dead01"), "6,1000");  // its writer was killed
-  WriteFile(beside("VortexS.txt.tmp-dead02"), "");
-  WriteFile(beside("VortexS.txt.tmp-live01"), "6,");
-  WriteFile(beside("VortexS.txt.tmp-longer-name"), "mine");  // not a temporary file
-  WriteFile(beside("Other.txt.tmp-abcdef"), "mine");
+  // Private, as a writer makes its temporary files, unless said otherwise.
+  const auto plant = [&](const char* name, const char* contents, mode_t mode = 0600) {
+    WriteFile(beside(name), contents);
+    ASSERT_EQ(chmod(beside(name).c_str(), mode), 0);
+  };
+  plant("VortexS.txt.tmp-dead01", "6,1000");  // its writer was killed
+  plant("VortexS.txt.tmp-dead02", "");
+  plant("VortexS.txt.tmp-live01", "6,");
+  plant("VortexS.txt.tmp-longer-name", "mine");  // not a temporary file
+  plant("Other.txt.tmp-abcdef", "mine");
+  plant("VortexS.txt.tmp-backup", "mine", 0644);  // the user's own copy, by its mode
   // A writer in another process holds the lock on its temporary file until it renames it.
   const int live = open(beside("VortexS.txt.tmp-live01").c_str(), O_RDONLY);
   ASSERT_GE(live, 0);
@@ -244,7 +278,8 @@ TEST(SettingsFileSafetyTest, StaleTemporaryFilesGoButALiveWritersStays) {
   close(live);
   EXPECT_EQ(Names(folder.Path()),
             (std::set<std::string>{"VortexS.txt", "VortexS.txt.tmp-live01",
-                                   "VortexS.txt.tmp-longer-name", "Other.txt.tmp-abcdef"}));
+                                   "VortexS.txt.tmp-longer-name", "Other.txt.tmp-abcdef",
+                                   "VortexS.txt.tmp-backup"}));
   EXPECT_EQ(ReadFile(file), "2.5,,,1,0\r\n");
 }
 
@@ -300,6 +335,156 @@ TEST(SettingsFileSafetyTest, ALinkedFileIsReplacedWhereItLivesAndKeepsItsMode) {
   WriteDefaultSettings(plain);
   EXPECT_EQ(Mode(plain), 0604u);
   EXPECT_EQ(ReadFile(plain), kDefaultLine);
+}
+
+// Runs `write` in a child process as user `uid` (with `gid` and the extra group
+// `extra`); the child's exit status: 0 when the write succeeded, 1 when it threw.
+int WriteAs(uid_t uid, gid_t gid, gid_t extra, const std::function<void()>& write) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const gid_t groups[] = {extra};
+    if (setgroups(1, groups) != 0 || setresgid(gid, gid, gid) != 0 || setresuid(uid, uid, uid) != 0)
+      _exit(2);
+    try {
+      write();
+    } catch (const FileWriteError&) {
+      _exit(1);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+constexpr uid_t kOther = 65534;  // nobody: stands for another user
+constexpr gid_t kShared = 100;   // users: a group files are shared with
+
+std::string FailureOf(const std::function<void()>& write) {
+  try {
+    write();
+  } catch (const FileWriteError& error) {
+    return error.Reason();
+  }
+  return "";
+}
+
+// A link is followed only when it and the file it leads to are the running user's:
+// root, told to write a user's settings, must not overwrite /etc/passwd through a
+// link that user planted.
+TEST(SettingsFileSafetyTest, ALinkIsFollowedOnlyWhenItAndItsFileAreTheUsers) {
+  if (geteuid() != 0) GTEST_SKIP() << "planting other users' links takes root";
+  TempFolder folder;
+  const fs::path link = folder.Path() / "VortexS.txt";
+  const fs::path target = folder.Path() / "passwd";
+  const struct {
+    uid_t linkOwner;
+    uid_t targetOwner;
+    const char* reason;  // empty when followed
+  } cases[] = {
+      {kOther, 0, "it is a link of another user's, which is not followed"},
+      {0, kOther, "it is a link to a file of another user's, which is not followed"},
+      {kOther, kOther, "it is a link of another user's, which is not followed"},
+      {0, 0, ""},
+  };
+  for (const auto& c : cases) {
+    fs::remove(link);
+    WriteFile(target, "root:x:0:0:root:/root:/bin/bash\n");
+    ASSERT_EQ(chown(target.c_str(), c.targetOwner, c.targetOwner), 0);
+    fs::create_symlink("passwd", link);
+    ASSERT_EQ(lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+    EXPECT_EQ(FailureOf([&] { WriteSettings(link, 1, 1.24, 0); }), c.reason)
+        << c.linkOwner << " " << c.targetOwner;
+    EXPECT_EQ(ReadFile(target), *c.reason ? "root:x:0:0:root:/root:/bin/bash\n" : "1,,,1.24,0\r\n")
+        << c.linkOwner << " " << c.targetOwner;
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+    EXPECT_EQ(Names(folder.Path()), (std::set<std::string>{"VortexS.txt", "passwd"}));
+  }
+  // A user follows their own link to their own file, and no other.
+  ASSERT_EQ(chown(folder.Path().c_str(), kOther, kOther), 0);
+  for (const uid_t linkOwner : {kOther, kOther - 1}) {
+    fs::remove(link);
+    WriteFile(target, "9,,,1,2\r\n");
+    ASSERT_EQ(chown(target.c_str(), kOther, kOther), 0);
+    fs::create_symlink("passwd", link);
+    ASSERT_EQ(lchown(link.c_str(), linkOwner, linkOwner), 0);
+    EXPECT_EQ(WriteAs(kOther, kOther, kOther, [&] { WriteSettings(link, 1, 1.24, 0); }),
+              linkOwner == kOther ? 0 : 1);
+    EXPECT_EQ(ReadFile(target), linkOwner == kOther ? "1,,,1.24,0\r\n" : "9,,,1,2\r\n");
+  }
+}
+
+// Root with another user's HOME (sudo -E, an admin's loop over homes) would leave
+// that user a root-owned file, or folder, they can no longer change: refused, naming
+// the user to run it as, and nothing is made.
+TEST(SettingsFileSafetyTest, RootNeverWritesIntoAnotherUsersFolder) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root";
+  TempFolder folder;
+  const fs::path home = folder.Path() / "home";
+  fs::create_directories(home);
+  ASSERT_EQ(chown(home.c_str(), kOther, kOther), 0);
+  const std::string reason = "it is in a folder of nobody's; run this as nobody, whose screen it is, not as root";
+  EXPECT_EQ(FailureOf([&] { WriteSettings(home / ".config" / "vortex" / "VortexS.txt", 1, 1.24, 0); }),
+            reason);
+  WriteFile(home / ".xscreensaver", "programs: x\n");
+  EXPECT_EQ(FailureOf([&] { ReplaceFileContents(home / ".xscreensaver", "programs: vortex\n"); }),
+            reason);
+  EXPECT_EQ(ReadFile(home / ".xscreensaver"), "programs: x\n");
+  EXPECT_EQ(Names(home), std::set<std::string>{".xscreensaver"});
+  // Root's own folders, however deep in another's: the nearest folder there decides.
+  const fs::path rootsOwn = home / "roots";
+  fs::create_directories(rootsOwn);
+  EXPECT_EQ(FailureOf([&] { WriteSettings(rootsOwn / "VortexS.txt", 1, 1.24, 0); }), "");
+}
+
+// The group the file was shared with, and the owner where the process may give it,
+// stay; so does the mode, with the owner's read added back (a file of theirs the
+// saver cannot read is of no use). A file its owner made read-only is refused.
+TEST(SettingsFileSafetyTest, AReplacedFileKeepsItsOwnerGroupAndMode) {
+  if (geteuid() != 0) GTEST_SKIP() << "files of other users and groups take root";
+  TempFolder folder;
+  // Root writes in a folder of its own (as /tmp), the user in theirs.
+  const fs::path usersFolder = folder.Path() / "user";
+  fs::create_directories(usersFolder);
+  ASSERT_EQ(chown(usersFolder.c_str(), kOther, kOther), 0);
+  const struct {
+    bool asRoot;
+    mode_t mode;
+    mode_t after;
+    const char* reason;  // empty when written
+  } cases[] = {
+      {true, 0640, 0640, ""},
+      {false, 0640, 0640, ""},
+      {false, 0660, 0660, ""},
+      {false, 0200, 0600, ""},
+      {false, 0444, 0444, "it is read-only (mode 0444)"},
+      {true, 0444, 0444, "it is read-only (mode 0444)"},
+      {false, 0000, 0000, "it is neither readable nor writable (mode 0000)"},
+  };
+  for (const auto& c : cases) {
+    const std::string what = (c.asRoot ? "root, " : "user, ") + std::to_string(c.mode);
+    const fs::path file = (c.asRoot ? folder.Path() : usersFolder) / "VortexS.txt";
+    WriteFile(file, "9,,,1,2\r\n");
+    ASSERT_EQ(chown(file.c_str(), kOther, kShared), 0);
+    ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
+    const auto write = [&] { WriteSettings(file, 1, 1.24, 0); };
+    if (c.asRoot)
+      EXPECT_EQ(FailureOf(write), c.reason) << what;
+    else  // the child ends with 0 when the write failed for the reason expected, or did not
+      EXPECT_EQ(WriteAs(kOther, kOther, kShared,
+                        [&] {
+                          if (FailureOf(write) != c.reason) _exit(3);
+                        }),
+                0)
+          << what;
+    struct stat info {};
+    ASSERT_EQ(stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, kOther) << what;
+    EXPECT_EQ(info.st_gid, kShared) << what;
+    EXPECT_EQ(info.st_mode & 07777, c.after) << what;
+    chmod(file.c_str(), 0600);
+    EXPECT_EQ(ReadFile(file), *c.reason ? "9,,,1,2\r\n" : "1,,,1.24,0\r\n") << what;
+  }
 }
 
 TEST(SettingsFileSafetyTest, AFolderAtThePathIsReportedInPlainWords) {

@@ -2,6 +2,7 @@
 // words, and that nothing was saved; the same text for the FLTK and Win32 alerts.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -32,6 +33,21 @@ TEST(SetupFormAlertTest, AFailedApplyNamesTheFileTheReasonAndThatNothingWasSaved
          mkfifo(f.c_str(), 0600);
        },
        "it is not a regular file"},
+      // The saver could never read it: saying so beats rewriting it unreadable.
+      {"a file of mode 000",
+       [](const std::filesystem::path& f) {
+         std::filesystem::create_directories(f.parent_path());
+         WriteFile(f, "6,1000,1000,1.24,5\r\n");
+         chmod(f.c_str(), 0);
+       },
+       "it is neither readable nor writable (mode 0000)"},
+      {"a read-only file",
+       [](const std::filesystem::path& f) {
+         std::filesystem::create_directories(f.parent_path());
+         WriteFile(f, "6,1000,1000,1.24,5\r\n");
+         chmod(f.c_str(), 0444);
+       },
+       "it is read-only (mode 0444)"},
   };
   for (const auto& c : cases) {
     const std::filesystem::path file = folder.Path() / "settings" / "VortexS.txt";
@@ -45,6 +61,22 @@ TEST(SetupFormAlertTest, AFailedApplyNamesTheFileTheReasonAndThatNothingWasSaved
     EXPECT_EQ(form.WriteFailure(), "Nothing was saved. The settings file " + file.string() +
                                        " cannot be written: " + c.reason + ".")
         << c.name;
+  }
+  // Root with another user's HOME (sudo -E vortex /C) would leave them a settings
+  // folder of root's: it is told whom to run it as.
+  if (geteuid() == 0) {
+    const std::filesystem::path home = folder.Path() / "home";
+    std::filesystem::create_directories(home);
+    ASSERT_EQ(chown(home.c_str(), 65534, 65534), 0);
+    HeadlessPlatform platform;
+    platform.SetSettingsFile(home / ".config" / "vortex" / "VortexS.txt");
+    Process process(platform);
+    SetupForm form(process);
+    form.Command1_Click();
+    EXPECT_NE(form.WriteFailure().find("run this as nobody, whose screen it is, not as root"),
+              std::string::npos)
+        << form.WriteFailure();
+    EXPECT_TRUE(std::filesystem::is_empty(home));
   }
   // No home folder at all: nowhere to save, said in words.
   HeadlessPlatform platform;

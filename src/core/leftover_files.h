@@ -10,7 +10,8 @@
 
 namespace vortex {
 
-// Removes the regular files in `folder`, owned by the running user, whose names
+// Removes the regular files in `folder`, owned by the running user, of mode 0600 and
+// one link (as mkstemp makes them), whose names
 // `isLeftover` accepts, that no one holds a lock on and that were last written at
 // least `minimumAge` ago. Whatever cannot be checked stays. POSIX only.
 void RemoveLeftoverFiles(const std::filesystem::path& folder,

@@ -18,6 +18,7 @@
 #include "main/embedded_assets.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/wayland/wayland_platform.h"
+#include "settings/atomic_replace.h"
 #include "startup/command_help.h"
 #include "startup/hosted_options.h"
 #include "startup/hosted_settings.h"
@@ -42,6 +43,8 @@ std::filesystem::path HomeFolder() {
 int EditXscreensaverList(bool add) {
   try {
     const std::filesystem::path file = HomeFolder() / ".xscreensaver";
+    // Refused before anything is read: the answer must not depend on the file.
+    vortex::RefuseRootInOthersFolder(file);
     std::puts((add ? vortex::AddToXscreensaver(file, kXscreensaverAppDefaults)
                    : vortex::RemoveFromXscreensaver(file))
                   .c_str());

@@ -19,13 +19,14 @@
 namespace vortex {
 namespace {
 
-constexpr const char* kPartialMark = ".partial-";
+// A mark no one else's file has, so that the cleanup takes only what a renderer made.
+constexpr const char* kPartialMark = ".vortex-render-";
 constexpr std::size_t kRandomPart = 6;
 // A live writer locks its partial file and writes it all the time; an unlocked one
 // this old is the leftover of a renderer killed outright.
 constexpr std::chrono::seconds kLeftoverAge(600);
 
-// ".NAME.partial-XXXXXX", of any NAME.
+// ".NAME.vortex-render-XXXXXX", of any NAME.
 bool IsPartialName(const std::string& name) {
   const std::size_t mark = name.rfind(kPartialMark);
   return name.size() > 1 && name[0] == '.' && mark != std::string::npos && mark > 1 &&
@@ -63,6 +64,28 @@ unsigned int NewFileMode() {
   return 0666 & ~mask;
 }
 
+// A link the picture would go through, when it is not to be followed: in a sticky
+// folder that everyone may write to (/tmp), one that neither the user nor the
+// folder's owner made, as the kernel's fs.protected_symlinks has it, whether or not
+// that is on; anywhere, one to a file (which the picture would overwrite) unless the
+// file is the user's and so is the link, or the link is the system's (/dev/stdout
+// into a file the shell opened). Empty when it may be followed.
+std::string RefusedLinkReason(const std::string& file, const struct stat& link) {
+  const uid_t user = geteuid();
+  const std::filesystem::path path(file);
+  const std::string folder = path.has_parent_path() ? path.parent_path().string() : ".";
+  struct stat shared {};
+  if (stat(folder.c_str(), &shared) == 0 && (shared.st_mode & S_ISVTX) &&
+      (shared.st_mode & S_IWOTH) && link.st_uid != user && link.st_uid != shared.st_uid)
+    return "it is a link of another user's in a shared folder, which is not followed";
+  struct stat target {};
+  if (stat(file.c_str(), &target) == 0 && S_ISREG(target.st_mode) &&
+      ((link.st_uid != user && link.st_uid != 0) || target.st_uid != user))
+    return "it is a link to a file, and the link or the file is another user's: it is not "
+           "followed";
+  return "";
+}
+
 }  // namespace
 
 OutputFile::OutputFile(const std::string& file) : file_(file) {
@@ -83,6 +106,9 @@ OutputFile::OutputFile(const std::string& file) : file_(file) {
     // Never more than a picture needs: no set-id bits carried over.
     OpenTemporary(folder, info.st_mode & 0777);
   } else {
+    if (S_ISLNK(info.st_mode)) {
+      if (const std::string reason = RefusedLinkReason(file, info); !reason.empty()) Fail(reason);
+    }
     OpenStream();
   }
 }

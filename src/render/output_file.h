@@ -1,10 +1,13 @@
 // Where a picture goes. A regular file (or a new one) is written under a temporary
-// name beside its final one, ".NAME.partial-XXXXXX", and renamed into place only when
-// complete, keeping the mode of the file it replaces: a write that fails, or a renderer
-// stopped by SIGINT, SIGTERM or SIGHUP, leaves no partial picture behind, and the
-// leftovers of one killed outright go with the next run in that folder once they are
-// old. Anything else that is already there (a device, a FIFO, a socket, a link such
-// as /dev/stdout) is written straight into and never replaced; "-" is standard output.
+// name beside its final one, ".NAME.vortex-render-XXXXXX" (mode 0600), and renamed
+// into place only when complete, keeping the mode of the file it replaces: a write
+// that fails, or a renderer stopped by SIGINT, SIGTERM or SIGHUP, leaves no partial
+// picture behind, and the leftovers of one killed outright go with the next run in
+// that folder once they are old; nothing else there is touched. Anything else that is
+// already there (a device, a FIFO, a socket, a link such as /dev/stdout) is written
+// straight into and never replaced; a link is followed only as the kernel's
+// protected_symlinks would in a shared sticky folder, and to a file only when the link
+// and the file are the user's. "-" is standard output.
 #pragma once
 
 #include <string>

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/process.h"
@@ -47,9 +48,17 @@ std::pair<int, int> SizeFor(const RenderOptions& options, double factor) {
 void RenderRain(const RenderOptions& options) {
   const std::filesystem::path file =
       options.settingsFile ? std::filesystem::path(*options.settingsFile) : DefaultSettingsFile();
-  // The screen follows the factor in the file, read (and recovered) as a run reads it.
+  // The screen follows the factor in the file. The saver's own file is read (and
+  // recovered) as a run reads it; a file the command names must be read as it is,
+  // or the render would silently be one of the defaults.
   Variant speed, spare2, spare3, factor, faders;
-  ReadSettings(file, speed, spare2, spare3, factor, faders);
+  if (options.settingsFile) {
+    const SettingsFields fields = ReadSettingsFields(file);
+    std::tie(speed, spare2, spare3, factor, faders) =
+        std::tie(fields[0], fields[1], fields[2], fields[3], fields[4]);
+  } else {
+    ReadSettings(file, speed, spare2, spare3, factor, faders);
+  }
   const double factorNumber = factor.IsText() ? 0.0 : factor.Number();
   if (!speed.IsText() && HeadPasses(speed.Number()) > kMostHeadPasses)
     throw std::runtime_error("the Speed in " + file.string() + " is above " +

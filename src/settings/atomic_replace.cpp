@@ -7,12 +7,16 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <vector>
 #endif
 
 namespace vortex {
@@ -45,6 +49,8 @@ void RemoveStaleTemporaries(const fs::path& folder, const std::string& prefix) {
 }
 
 }  // namespace
+
+void RefuseRootInOthersFolder(const fs::path&) {}
 
 void ReplaceFileContents(const fs::path& file, const std::string& contents) {
   const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
@@ -116,9 +122,12 @@ struct Target {
 };
 
 // Follows links at the last component of the path; the folders on the way are the
-// kernel's business.
+// kernel's business. A link is followed only when it and what it leads to are the
+// running user's (root's only when root's): a link planted by another user would
+// otherwise have us overwrite that user's choice of file, /etc/passwd for root.
 Target ResolveTarget(const fs::path& file) {
   Target target{file};
+  const uid_t user = geteuid();
   for (int hops = 0;; ++hops) {
     if (lstat(target.path.c_str(), &target.info) != 0) {
       if (errno != ENOENT) throw FileWriteError(file, SystemReason(errno));
@@ -126,8 +135,12 @@ Target ResolveTarget(const fs::path& file) {
     }
     if (!S_ISLNK(target.info.st_mode)) {
       target.exists = true;
+      if (target.linked && target.info.st_uid != user)
+        throw FileWriteError(file, "it is a link to a file of another user's, which is not followed");
       return target;
     }
+    if (target.info.st_uid != user)
+      throw FileWriteError(file, "it is a link of another user's, which is not followed");
     if (hops == kMostLinks) throw FileWriteError(file, SystemReason(ELOOP));
     std::error_code error;
     const fs::path next = fs::read_symlink(target.path, error);
@@ -135,6 +148,36 @@ Target ResolveTarget(const fs::path& file) {
     target.path = next.is_absolute() ? next : target.path.parent_path() / next;
     target.linked = true;
   }
+}
+
+std::string UserName(uid_t uid) {
+  const long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(static_cast<std::size_t>(size > 0 ? size : 16384));
+  passwd entry{};
+  passwd* found = nullptr;
+  if (getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
+    return found->pw_name;
+  return "user " + std::to_string(uid);
+}
+
+std::string GroupName(gid_t gid) {
+  const long size = sysconf(_SC_GETGR_R_SIZE_MAX);
+  std::vector<char> buffer(static_cast<std::size_t>(size > 0 ? size : 16384));
+  group entry{};
+  group* found = nullptr;
+  if (getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
+    return found->gr_name;
+  return std::to_string(gid);
+}
+
+// A file its owner made read-only is left as it is, and the write says so.
+void RefuseReadOnly(const fs::path& file, mode_t mode) {
+  if (mode & S_IWUSR) return;
+  char octal[8];
+  std::snprintf(octal, sizeof octal, "%04o", static_cast<unsigned>(mode & 07777));
+  throw FileWriteError(file, (mode & S_IRUSR ? std::string("it is read-only (mode ")
+                                             : std::string("it is neither readable nor writable (mode ")) +
+                                 octal + ")");
 }
 
 mode_t NewFileMode() {
@@ -181,7 +224,25 @@ ssize_t WriteAll(int fd, const std::string& contents) {
 
 }  // namespace
 
+// The nearest folder there is on the way decides.
+void RefuseRootInOthersFolder(const fs::path& file) {
+  if (geteuid() != 0) return;
+  for (fs::path folder = file.parent_path(); !folder.empty(); folder = folder.parent_path()) {
+    struct stat info {};
+    if (stat(folder.c_str(), &info) == 0) {
+      if (info.st_uid != 0) {
+        const std::string owner = UserName(info.st_uid);
+        throw FileWriteError(file, "it is in a folder of " + owner + "'s; run this as " + owner +
+                                       ", whose screen it is, not as root");
+      }
+      return;
+    }
+    if (folder == folder.parent_path()) return;
+  }
+}
+
 void ReplaceFileContents(const fs::path& file, const std::string& contents) {
+  RefuseRootInOthersFolder(file);
   std::error_code error;
   if (file.has_parent_path() && !fs::is_symlink(fs::symlink_status(file, error))) {
     fs::create_directories(file.parent_path(), error);
@@ -198,7 +259,11 @@ void ReplaceFileContents(const fs::path& file, const std::string& contents) {
   // renaming over it would turn /dev/null into a plain file for the whole system.
   if (target.exists && !S_ISREG(target.info.st_mode))
     throw FileWriteError(file, "it is not a regular file");
-  const mode_t mode = target.exists ? target.info.st_mode & 07777 : NewFileMode();
+  if (target.exists) RefuseReadOnly(file, target.info.st_mode);
+  // The owner reads back what was written: a file of ours they could not read would
+  // leave the saver on its defaults.
+  mode_t mode = target.exists ? target.info.st_mode & 07777 : NewFileMode();
+  if (target.exists && target.info.st_uid == geteuid()) mode |= S_IRUSR;
   const fs::path folder = target.path.has_parent_path() ? target.path.parent_path() : fs::path(".");
   const std::string prefix = target.path.filename().string() + kTemporaryMark;
 
@@ -213,8 +278,19 @@ void ReplaceFileContents(const fs::path& file, const std::string& contents) {
     throw FileWriteError(file, SystemReason(failure));
   };
   if (WriteAll(temporary.fd, contents) < 0) fail(errno);
-  if (fchmod(temporary.fd, mode) != 0) fail(errno);
   if (fsync(temporary.fd) != 0) fail(errno);
+  // The group (and the owner, where the process may give it) stay as they were, so
+  // the people the file was shared with still share it. A group that cannot be kept
+  // would hand the group's permissions to another group: refused.
+  if (target.exists && fchown(temporary.fd, target.info.st_uid, target.info.st_gid) != 0 &&
+      fchown(temporary.fd, static_cast<uid_t>(-1), target.info.st_gid) != 0) {
+    unlink(temporary.path.c_str());
+    close(temporary.fd);
+    throw FileWriteError(file, "its group " + GroupName(target.info.st_gid) + " cannot be kept");
+  }
+  // Last before the rename: until then a temporary file killed with us is private
+  // (mode 0600), as the cleanup of leftovers requires.
+  if (fchmod(temporary.fd, mode) != 0) fail(errno);
   if (rename(temporary.path.c_str(), target.path.c_str()) != 0) fail(errno);
   // The lock goes with the close, after the rename: the name is gone by then.
   close(temporary.fd);

@@ -2,9 +2,12 @@
 // the file (created exclusively, never through a planted link), are flushed to disk
 // and renamed over it, so a reader in another process sees the old contents or the
 // new, never a part, and a failed write leaves the old file and no temporary file.
-// A link at the path is followed: the file it leads to is replaced, in its own
-// folder, and keeps its permissions. Only a regular file is ever replaced: a folder,
-// device, FIFO or socket at the path stays as it is and the write fails.
+// A link at the path is followed only when it and the file it leads to are the
+// running user's; that file is replaced in its own folder. A replaced file keeps its
+// owner (where the process may give it), group and mode; one its owner made
+// read-only is refused. Only a regular file is ever replaced: a folder, device, FIFO
+// or socket at the path stays as it is and the write fails. Root never writes into
+// another user's folder, where the user could no longer change what root left.
 #pragma once
 
 #include <filesystem>
@@ -28,6 +31,12 @@ class FileWriteError : public VortexError {
   std::string file_;
   std::string reason_;
 };
+
+// Root writing into another user's folder (HOME=/home/USER, sudo -E) would leave
+// that user files and folders of root's they can no longer change: throws
+// FileWriteError naming the user to run it as. Nothing for other users, nor on
+// Windows. ReplaceFileContents makes this check first.
+void RefuseRootInOthersFolder(const std::filesystem::path& file);
 
 // Throws FileWriteError when the file cannot be replaced. Creates a missing folder
 // of a path that is not a link.

@@ -22,6 +22,13 @@ namespace {
   throw VortexError("cannot read " + file.string() + ": " + reason);
 }
 
+#ifndef _WIN32
+void RefuseWhatIsNoFile(const std::filesystem::path& file, const struct stat& info) {
+  if (!S_ISREG(info.st_mode))
+    Unreadable(file, S_ISDIR(info.st_mode) ? "a folder has that name" : "it is not a file");
+}
+#endif
+
 }  // namespace
 
 #ifdef _WIN32
@@ -59,7 +66,14 @@ FileHead ReadFileHead(const std::filesystem::path& file, std::size_t limit) {
 #else
 
 FileHead ReadFileHead(const std::filesystem::path& file, std::size_t limit) {
-  // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
+  // Opening is already an act on a device (a watchdog starts its timer, a tape
+  // rewinds) or a FIFO (its waiting writer goes on): what is no file is not opened.
+  struct stat named {};
+  if (stat(file.c_str(), &named) != 0) Unreadable(file, SystemReason(errno));
+  RefuseWhatIsNoFile(file, named);
+  // What is there may change between the look and the open: O_NONBLOCK so that a
+  // FIFO put there meanwhile never waits, O_NOCTTY so that a terminal never becomes
+  // ours, and the open file checked again.
   const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) Unreadable(file, SystemReason(errno));
   struct stat info {};
@@ -68,10 +82,8 @@ FileHead ReadFileHead(const std::filesystem::path& file, std::size_t limit) {
     close(fd);
     Unreadable(file, SystemReason(error));
   }
-  if (!S_ISREG(info.st_mode)) {
-    close(fd);
-    Unreadable(file, S_ISDIR(info.st_mode) ? "a folder has that name" : "it is not a file");
-  }
+  if (!S_ISREG(info.st_mode)) close(fd);
+  RefuseWhatIsNoFile(file, info);
   FileHead head;
   head.bytes.resize(limit + 1);  // one byte more tells whether the file goes on
   std::size_t got = 0;

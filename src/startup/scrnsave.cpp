@@ -26,8 +26,9 @@ Mode ModeFor(const std::string& arguments) {
 void CheckPrevInstance(Process& process) {
   Platform& platform = process.platform;
   // A platform that knows the other copy by a lock it holds (Linux) ends this copy
-  // inside PrevInstance: the lock alone decides there, also for two copies started
-  // together, when neither has a window for the search below to find yet.
+  // inside PrevInstance: the lock (or, without one, the processes) alone decides
+  // there, also for two copies started together, when neither has a window for the
+  // search below to find yet.
   if (!platform.PrevInstance()) return;
   // The other copy's saver window has an empty title. Nothing is shown yet and the
   // cursor is untouched, so the process can simply end.

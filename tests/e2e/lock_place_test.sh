@@ -2,7 +2,9 @@
 # One second-copy rule for every copy of a user on a display: the lock's place comes
 # from the user, not the environment, so a copy started without XDG_RUNTIME_DIR (or
 # with another HOME) still finds the lock of one started with it; and where no lock
-# can be had at all, the window search finds the running copy's saver window.
+# can be had at all, an untitled window of another program does not stop the saver,
+# and a second copy finds the first among the processes, under any name of the
+# display, and says why it ends.
 #   lock_place_test.sh path/to/vortex
 source "$(dirname "$0")/lib.sh"
 
@@ -22,17 +24,32 @@ wait_exit "$first" 3
 # The user "nobody" has no /run/user folder and a home that does not exist: no lock.
 as_nobody() {
   setpriv --reuid 65534 --regid 65534 --clear-groups \
-    env -u XDG_RUNTIME_DIR HOME=/nonexistent XDG_CONFIG_HOME="$E2E_TMP/nobody" "$VORTEX" /S \
-    2>>"$E2E_TMP/nobody.err" &
+    env -u XDG_RUNTIME_DIR HOME=/nonexistent XDG_CONFIG_HOME="$E2E_TMP/nobody" "$@" "$VORTEX" /S \
+    2>"$E2E_TMP/nobody-$((++NOBODY_RUNS)).err" &
   VORTEX_PID=$!
+  NOBODY_ERR=$E2E_TMP/nobody-$NOBODY_RUNS.err
 }
+NOBODY_RUNS=0
 mkdir -p "$E2E_TMP/nobody" && chown 65534 "$E2E_TMP/nobody"
+# Most desktops have windows with no title; here one of another program.
+cc -o "$E2E_TMP/host_window" "$(dirname "$0")/../hosted/host_window.c" -lX11
+"$E2E_TMP/host_window" 20 20 >"$E2E_TMP/window" &
+wait_for "grep -q . '$E2E_TMP/window'" 10 || fail "the untitled window did not appear"
+xprop -id "$(head -n1 "$E2E_TMP/window")" -remove WM_NAME
+saver_window_shown || fail "the stray window has a title"
 as_nobody
 first=$VORTEX_PID
-wait_for saver_window_shown 15 || fail "no saver window for nobody: $(cat "$E2E_TMP/nobody.err")"
-running "$first" || fail "without a lock the first copy ended: $(cat "$E2E_TMP/nobody.err")"
-as_nobody
-wait_exit "$VORTEX_PID" 10
-[ "$EXIT_STATUS" -eq 0 ] || fail "without a lock the second copy ended with status $EXIT_STATUS"
-running "$first" || fail "the second copy ended the first"
-pass "without a lock the window search finds the running copy"
+wait_for "top_windows | grep -c '(has no name)' | grep -qx 2" 15 ||
+  fail "no saver window for nobody: $(cat "$NOBODY_ERR")"
+running "$first" || fail "without a lock the first copy ended: $(cat "$NOBODY_ERR")"
+pass "without a lock an untitled window of another program does not stop the saver"
+for name in "$DISPLAY" "unix$DISPLAY"; do
+  as_nobody DISPLAY="$name"
+  wait_exit "$VORTEX_PID" 10
+  [ "$EXIT_STATUS" -eq 0 ] || fail "without a lock the second copy ended with status $EXIT_STATUS"
+  running "$first" || fail "the second copy ended the first"
+  [ "$(wc -l <"$NOBODY_ERR")" -eq 1 ] &&
+    grep -q "another copy (process $first) runs the saver on this display" "$NOBODY_ERR" ||
+    fail "the second copy on $name said: $(cat "$NOBODY_ERR")"
+done
+pass "without a lock a second copy finds the first by its process: $(cat "$NOBODY_ERR")"

@@ -81,20 +81,35 @@ std::vector<std::filesystem::path> LockFolders() {
   return LockFolders("/run/user/" + std::to_string(geteuid()), PasswordDatabaseHome());
 }
 
-std::string LockName() {
+std::string DisplayOfLock(const std::string& display) {
+  std::string name = display;
+  const size_t colon = name.rfind(':');
+  if (colon == std::string::npos) return name;
+  // ":1.0" and ":1" are the same server: the screen does not count.
+  if (const size_t dot = name.rfind('.'); dot != std::string::npos && dot > colon) name.erase(dot);
+  // "unix:1", "localhost:1" and this machine's own name reach the same local server
+  // as ":1" (the last two over TCP, where the server listens there).
+  const std::string host = name.substr(0, colon);
+  char own[256] = {};
+  const bool ownName = gethostname(own, sizeof own - 1) == 0 && host == own;
+  if (host == "unix" || host == "localhost" || host == "127.0.0.1" || host == "[::1]" ||
+      host == "::1" || ownName)
+    name.erase(0, colon);
+  return name;
+}
+
+std::string LockNameFor(const char* x, const char* wayland) {
   std::string display;
-  if (const char* x = std::getenv("DISPLAY"); x && *x) {
-    display = x;
-    // ":1.0" and ":1" are the same server: the screen does not count.
-    const size_t colon = display.rfind(':'), dot = display.rfind('.');
-    if (colon != std::string::npos && dot != std::string::npos && dot > colon) display.erase(dot);
-  } else if (const char* wayland = std::getenv("WAYLAND_DISPLAY"); wayland && *wayland) {
+  if (x && *x)
+    display = DisplayOfLock(x);
+  else if (wayland && *wayland)
     display = wayland;
-  }
   if (display.empty()) return kLockName;
   for (char& c : display)
     if (c == '/') c = '_';
   return "vortex-" + display + ".lock";
 }
+
+std::string LockName() { return LockNameFor(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY")); }
 
 }  // namespace vortex

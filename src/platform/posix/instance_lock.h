@@ -3,7 +3,7 @@
 // session's runtime folder, else a private folder in the user's cache), and used
 // only when the file is this user's own and nobody else can open it. Another user
 // can therefore neither stop the saver nor take the lock first. Where no lock can be
-// had, the second copy is told apart by the window search alone.
+// had, the second copy is told apart by the processes (posix/other_copy.h).
 #pragma once
 
 #include <filesystem>
@@ -47,7 +47,13 @@ std::vector<std::filesystem::path> LockFolders(const std::filesystem::path& runt
                                                const std::filesystem::path& home);
 
 // The lock's name: one per display ("vortex-:1.lock"), as the window search of a
-// second copy looks at one display only; kLockName without one.
+// second copy looks at one display only; kLockName without one. Every name of one
+// local X server (":1", ":1.0", "unix:1", "localhost:1") gives the same lock.
 std::string LockName();
+// The same for the given DISPLAY and WAYLAND_DISPLAY (null when unset).
+std::string LockNameFor(const char* x, const char* wayland);
+// An X display name as the lock knows it: the screen dropped, and a host that is
+// this machine's own local server written as nothing (":1").
+std::string DisplayOfLock(const std::string& display);
 
 }  // namespace vortex

@@ -10,6 +10,7 @@
 
 #include "main/embedded_assets.h"
 #include "platform/posix/dialog_loader.h"
+#include "platform/posix/other_copy.h"
 #include "settings/settings_file.h"
 
 namespace vortex {
@@ -113,13 +114,25 @@ void PosixPlatform::SleepUntil(double seconds) {
 // The first call takes the lock and keeps it; the kernel drops it when the process
 // ends, however it ends. A lock that another copy holds decides at once, before the
 // window search: that copy may have started at the same moment and have no window
-// yet for the search to find. Where no lock can be had, another copy may be running
-// and the window search decides, as it always has on Windows.
+// yet for the search to find. Where no lock can be had, the processes decide: an
+// untitled window alone says nothing on a desktop full of them. Either way this copy
+// ends here, so the window search is never needed.
 bool PosixPlatform::PrevInstance() {
   if (otherCopy_) return *otherCopy_;
-  const LockOutcome outcome = instanceLock_.Take(LockFolders(), LockName());
+  const std::string name = LockName();
+  const LockOutcome outcome = instanceLock_.Take(LockFolders(), name);
   if (outcome == LockOutcome::HeldElsewhere) EndProcess(0);
-  otherCopy_ = outcome == LockOutcome::Unavailable;
+  if (outcome == LockOutcome::Unavailable) {
+    if (const std::optional<pid_t> other = OlderCopyOnDisplay(name)) {
+      std::fprintf(stderr,
+                   "vortex: another copy (process %d) runs the saver on this display; with no "
+                   "private folder for the lock (/run/user/%u or ~/.cache/vortex) it was told "
+                   "by its process, and this copy ends\n",
+                   static_cast<int>(*other), static_cast<unsigned>(geteuid()));
+      EndProcess(0);
+    }
+  }
+  otherCopy_ = false;
   return *otherCopy_;
 }
 

@@ -9,7 +9,8 @@
 //   Hosted, the handler ends the process at once, quietly.
 // - The cursor counter has ShowCursor's meaning; the toolkit shows its pointer while
 //   the count is 0 or more.
-// - Another copy is detected by a lock held for the life of the process.
+// - Another copy is detected by a lock held for the life of the process, else, where
+//   no lock can be had, among the processes; this copy then ends at once.
 #pragma once
 
 #include <optional>
