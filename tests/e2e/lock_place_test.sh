@@ -21,35 +21,41 @@ pass "a copy started with another environment finds the first copy's lock and en
 kill "$first"
 wait_exit "$first" 3
 
-# The user "nobody" has no /run/user folder and a home that does not exist: no lock.
-as_nobody() {
-  setpriv --reuid 65534 --regid 65534 --clear-groups \
-    env -u XDG_RUNTIME_DIR HOME=/nonexistent XDG_CONFIG_HOME="$E2E_TMP/nobody" "$@" "$VORTEX" /S \
-    2>"$E2E_TMP/nobody-$((++NOBODY_RUNS)).err" &
+# A user of no account in the password database (so of no home) whose /run/user
+# folder is missing: no lock at all.
+stranger=64999
+while getent passwd "$stranger" >/dev/null || [ -e "/run/user/$stranger" ]; do
+  stranger=$((stranger - 1))
+done
+as_stranger() {
+  STRANGER_RUNS=$((STRANGER_RUNS + 1))
+  STRANGER_ERR=$E2E_TMP/stranger-$STRANGER_RUNS.err
+  setpriv --reuid "$stranger" --regid "$stranger" --clear-groups \
+    env -u XDG_RUNTIME_DIR HOME=/nonexistent XDG_CONFIG_HOME="$E2E_TMP/stranger" "$@" "$VORTEX" /S \
+    2>"$STRANGER_ERR" &
   VORTEX_PID=$!
-  NOBODY_ERR=$E2E_TMP/nobody-$NOBODY_RUNS.err
 }
-NOBODY_RUNS=0
-mkdir -p "$E2E_TMP/nobody" && chown 65534 "$E2E_TMP/nobody"
+STRANGER_RUNS=0
+mkdir -p "$E2E_TMP/stranger" && chown "$stranger" "$E2E_TMP/stranger"
 # Most desktops have windows with no title; here one of another program.
 cc -o "$E2E_TMP/host_window" "$(dirname "$0")/../hosted/host_window.c" -lX11
 "$E2E_TMP/host_window" 20 20 >"$E2E_TMP/window" &
 wait_for "grep -q . '$E2E_TMP/window'" 10 || fail "the untitled window did not appear"
 xprop -id "$(head -n1 "$E2E_TMP/window")" -remove WM_NAME
 saver_window_shown || fail "the stray window has a title"
-as_nobody
+as_stranger
 first=$VORTEX_PID
 wait_for "top_windows | grep -c '(has no name)' | grep -qx 2" 15 ||
-  fail "no saver window for nobody: $(cat "$NOBODY_ERR")"
-running "$first" || fail "without a lock the first copy ended: $(cat "$NOBODY_ERR")"
+  fail "no saver window for the stranger: $(cat "$STRANGER_ERR")"
+running "$first" || fail "without a lock the first copy ended: $(cat "$STRANGER_ERR")"
 pass "without a lock an untitled window of another program does not stop the saver"
 for name in "$DISPLAY" "unix$DISPLAY"; do
-  as_nobody DISPLAY="$name"
+  as_stranger DISPLAY="$name"
   wait_exit "$VORTEX_PID" 10
   [ "$EXIT_STATUS" -eq 0 ] || fail "without a lock the second copy ended with status $EXIT_STATUS"
   running "$first" || fail "the second copy ended the first"
-  [ "$(wc -l <"$NOBODY_ERR")" -eq 1 ] &&
-    grep -q "another copy (process $first) runs the saver on this display" "$NOBODY_ERR" ||
-    fail "the second copy on $name said: $(cat "$NOBODY_ERR")"
+  [ "$(wc -l <"$STRANGER_ERR")" -eq 1 ] &&
+    grep -q "another copy (process $first) runs the saver on this display" "$STRANGER_ERR" ||
+    fail "the second copy on $name said: $(cat "$STRANGER_ERR")"
 done
-pass "without a lock a second copy finds the first by its process: $(cat "$NOBODY_ERR")"
+pass "without a lock a second copy finds the first by its process: $(cat "$STRANGER_ERR")"
