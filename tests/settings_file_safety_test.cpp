@@ -449,23 +449,30 @@ TEST(SettingsFileSafetyTest, AReplacedFileKeepsItsOwnerGroupAndMode) {
   ASSERT_EQ(chown(usersFolder.c_str(), kOther, kOther), 0);
   const struct {
     bool asRoot;
+    uid_t owner;  // of the file before; the user's group is kOther, the shared one kShared
     mode_t mode;
+    uid_t ownerAfter;
+    gid_t groupAfter;
     mode_t after;
     const char* reason;  // empty when written
   } cases[] = {
-      {true, 0640, 0640, ""},
-      {false, 0640, 0640, ""},
-      {false, 0660, 0660, ""},
-      {false, 0200, 0600, ""},
-      {false, 0444, 0444, "it is read-only (mode 0444)"},
-      {true, 0444, 0444, "it is read-only (mode 0444)"},
-      {false, 0000, 0000, "it is neither readable nor writable (mode 0000)"},
+      {true, kOther, 0640, kOther, kShared, 0640, ""},
+      {false, kOther, 0640, kOther, kShared, 0640, ""},
+      {false, kOther, 0660, kOther, kShared, 0660, ""},
+      {false, kOther, 0200, kOther, kShared, 0600, ""},
+      {false, kOther, 0444, kOther, kShared, 0444, "it is read-only (mode 0444)"},
+      {true, kOther, 0444, kOther, kShared, 0444, "it is read-only (mode 0444)"},
+      {false, kOther, 0000, kOther, kShared, 0000, "it is neither readable nor writable (mode 0000)"},
+      // A file root left in the user's folder, of a group the user is not in: theirs
+      // again, and that group's permissions go with it rather than to theirs.
+      {false, 0, 0664, kOther, kOther, 0604, ""},
   };
   for (const auto& c : cases) {
-    const std::string what = (c.asRoot ? "root, " : "user, ") + std::to_string(c.mode);
+    const std::string what = (c.asRoot ? "root, " : "user, ") + std::to_string(c.owner) + ", " +
+                             std::to_string(c.mode);
     const fs::path file = (c.asRoot ? folder.Path() : usersFolder) / "VortexS.txt";
     WriteFile(file, "9,,,1,2\r\n");
-    ASSERT_EQ(chown(file.c_str(), kOther, kShared), 0);
+    ASSERT_EQ(chown(file.c_str(), c.owner, c.owner == 0 ? 0 : kShared), 0);
     ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
     const auto write = [&] { WriteSettings(file, 1, 1.24, 0); };
     if (c.asRoot)
@@ -479,8 +486,8 @@ TEST(SettingsFileSafetyTest, AReplacedFileKeepsItsOwnerGroupAndMode) {
           << what;
     struct stat info {};
     ASSERT_EQ(stat(file.c_str(), &info), 0);
-    EXPECT_EQ(info.st_uid, kOther) << what;
-    EXPECT_EQ(info.st_gid, kShared) << what;
+    EXPECT_EQ(info.st_uid, c.ownerAfter) << what;
+    EXPECT_EQ(info.st_gid, c.groupAfter) << what;
     EXPECT_EQ(info.st_mode & 07777, c.after) << what;
     chmod(file.c_str(), 0600);
     EXPECT_EQ(ReadFile(file), *c.reason ? "9,,,1,2\r\n" : "1,,,1.24,0\r\n") << what;

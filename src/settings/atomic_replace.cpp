@@ -7,7 +7,6 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
-#include <grp.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -160,16 +159,6 @@ std::string UserName(uid_t uid) {
   return "user " + std::to_string(uid);
 }
 
-std::string GroupName(gid_t gid) {
-  const long size = sysconf(_SC_GETGR_R_SIZE_MAX);
-  std::vector<char> buffer(static_cast<std::size_t>(size > 0 ? size : 16384));
-  group entry{};
-  group* found = nullptr;
-  if (getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
-    return found->gr_name;
-  return std::to_string(gid);
-}
-
 // A file its owner made read-only is left as it is, and the write says so.
 void RefuseReadOnly(const fs::path& file, mode_t mode) {
   if (mode & S_IWUSR) return;
@@ -280,14 +269,11 @@ void ReplaceFileContents(const fs::path& file, const std::string& contents) {
   if (WriteAll(temporary.fd, contents) < 0) fail(errno);
   if (fsync(temporary.fd) != 0) fail(errno);
   // The group (and the owner, where the process may give it) stay as they were, so
-  // the people the file was shared with still share it. A group that cannot be kept
-  // would hand the group's permissions to another group: refused.
+  // the people the file was shared with still share it. A group the user may not give
+  // (a file root left them) gets no permissions: no other group gains by the write.
   if (target.exists && fchown(temporary.fd, target.info.st_uid, target.info.st_gid) != 0 &&
-      fchown(temporary.fd, static_cast<uid_t>(-1), target.info.st_gid) != 0) {
-    unlink(temporary.path.c_str());
-    close(temporary.fd);
-    throw FileWriteError(file, "its group " + GroupName(target.info.st_gid) + " cannot be kept");
-  }
+      fchown(temporary.fd, static_cast<uid_t>(-1), target.info.st_gid) != 0)
+    mode &= ~static_cast<mode_t>(S_IRWXG);
   // Last before the rename: until then a temporary file killed with us is private
   // (mode 0600), as the cleanup of leftovers requires.
   if (fchmod(temporary.fd, mode) != 0) fail(errno);
