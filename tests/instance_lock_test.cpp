@@ -190,9 +190,15 @@ TEST(InstanceLockTest, OnlyACopyRunningTheSaverCounts) {
     std::string arguments;  // as /proc/PID/cmdline has them after the program's name
     bool counts;
   } cases[] = {
-      {"", true},           {"/S\0"s, true},          {"/s\0"s, true},
-      {"/S\0extra\0"s, true}, {"/C\0"s, false},         {"/p\0004711\0"s, false},
-      {"--on-idle\0005\0"s, false}, {"-root\0"s, false}, {"/\0"s, false},
+      {"", true},
+      {"/S\0"s, true},
+      {"/s\0"s, true},
+      {"/S\0extra\0"s, true},
+      {"/C\0"s, false},
+      {"/p\0004711\0"s, false},
+      {"--on-idle\0005\0"s, false},
+      {"-root\0"s, false},
+      {"/\0"s, false},
   };
   for (const auto& c : cases) EXPECT_EQ(RunsTheSaver(c.arguments), c.counts) << c.arguments;
 }

@@ -207,9 +207,9 @@ TEST_F(RenderOutputTest, OnlyOldUnlockedLeftoversOfARendererGoWithTheNextRender)
       {".frame.png.vortex-render-shared", 3600, 0644, false},   // not as mkstemp makes them
       {".thesis.tex.partial-draft1", 1200, 0600, false},        // the user's own draft
       {".thesis.tex.partial-draft2", 1200, 0644, false},
-      {".frame.png.vortex-render-linked", 3600, 0600, false},   // has a second name
-      {".frame.png.vortex-render-live01", 3600, 0600, false},   // locked: a live renderer's
-      {".frame.png.vortex-render-other1", 3600, 0600, false},   // another user's
+      {".frame.png.vortex-render-linked", 3600, 0600, false},  // has a second name
+      {".frame.png.vortex-render-live01", 3600, 0600, false},  // locked: a live renderer's
+      {".frame.png.vortex-render-other1", 3600, 0600, false},  // another user's
   };
   std::set<std::string> expected = {"VortexS.txt", "frame.png", "second-name"};
   for (const auto& c : cases) {

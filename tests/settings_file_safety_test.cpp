@@ -276,10 +276,10 @@ TEST(SettingsFileSafetyTest, StaleTemporaryFilesGoButALiveWritersStays) {
 
   WriteSettings(file, 2.5, 1, 0);
   close(live);
-  EXPECT_EQ(Names(folder.Path()),
-            (std::set<std::string>{"VortexS.txt", "VortexS.txt.tmp-live01",
-                                   "VortexS.txt.tmp-longer-name", "Other.txt.tmp-abcdef",
-                                   "VortexS.txt.tmp-backup"}));
+  EXPECT_EQ(
+      Names(folder.Path()),
+      (std::set<std::string>{"VortexS.txt", "VortexS.txt.tmp-live01", "VortexS.txt.tmp-longer-name",
+                             "Other.txt.tmp-abcdef", "VortexS.txt.tmp-backup"}));
   EXPECT_EQ(ReadFile(file), "2.5,,,1,0\r\n");
 }
 
@@ -423,18 +423,25 @@ TEST(SettingsFileSafetyTest, RootNeverWritesIntoAnotherUsersFolder) {
   const fs::path home = folder.Path() / "home";
   fs::create_directories(home);
   ASSERT_EQ(chown(home.c_str(), kOther, kOther), 0);
-  const std::string reason = "it is in a folder of nobody's; run this as nobody, whose screen it is, not as root";
-  EXPECT_EQ(FailureOf([&] { WriteSettings(home / ".config" / "vortex" / "VortexS.txt", 1, 1.24, 0); }),
-            reason);
+  const std::string reason =
+      "it is in a folder of nobody's; run this as nobody, whose screen it is, not as root";
+  EXPECT_EQ(
+      FailureOf([&] { WriteSettings(home / ".config" / "vortex" / "VortexS.txt", 1, 1.24, 0); }),
+      reason);
   WriteFile(home / ".xscreensaver", "programs: x\n");
   EXPECT_EQ(FailureOf([&] { ReplaceFileContents(home / ".xscreensaver", "programs: vortex\n"); }),
             reason);
   EXPECT_EQ(ReadFile(home / ".xscreensaver"), "programs: x\n");
-  EXPECT_EQ(Names(home), std::set<std::string>{".xscreensaver"});
-  // Root's own folders, however deep in another's: the nearest folder there decides.
+  EXPECT_EQ(Names(home), std::set<std::string>{".xscreensaver"});  // no .config made
+  // Root's own folders, however deep in another's: the nearest folder there decides,
+  // or the link there, when the user linked their folder to one of root's.
   const fs::path rootsOwn = home / "roots";
   fs::create_directories(rootsOwn);
   EXPECT_EQ(FailureOf([&] { WriteSettings(rootsOwn / "VortexS.txt", 1, 1.24, 0); }), "");
+  fs::create_symlink(rootsOwn, home / ".config");
+  ASSERT_EQ(lchown((home / ".config").c_str(), kOther, kOther), 0);
+  EXPECT_EQ(FailureOf([&] { WriteSettings(home / ".config" / "VortexS.txt", 1, 1.24, 0); }),
+            reason);
 }
 
 // The group the file was shared with, and the owner where the process may give it,
@@ -462,14 +469,15 @@ TEST(SettingsFileSafetyTest, AReplacedFileKeepsItsOwnerGroupAndMode) {
       {false, kOther, 0200, kOther, kShared, 0600, ""},
       {false, kOther, 0444, kOther, kShared, 0444, "it is read-only (mode 0444)"},
       {true, kOther, 0444, kOther, kShared, 0444, "it is read-only (mode 0444)"},
-      {false, kOther, 0000, kOther, kShared, 0000, "it is neither readable nor writable (mode 0000)"},
+      {false, kOther, 0000, kOther, kShared, 0000,
+       "it is neither readable nor writable (mode 0000)"},
       // A file root left in the user's folder, of a group the user is not in: theirs
       // again, and that group's permissions go with it rather than to theirs.
       {false, 0, 0664, kOther, kOther, 0604, ""},
   };
   for (const auto& c : cases) {
-    const std::string what = (c.asRoot ? "root, " : "user, ") + std::to_string(c.owner) + ", " +
-                             std::to_string(c.mode);
+    const std::string what =
+        (c.asRoot ? "root, " : "user, ") + std::to_string(c.owner) + ", " + std::to_string(c.mode);
     const fs::path file = (c.asRoot ? folder.Path() : usersFolder) / "VortexS.txt";
     WriteFile(file, "9,,,1,2\r\n");
     ASSERT_EQ(chown(file.c_str(), c.owner, c.owner == 0 ? 0 : kShared), 0);

@@ -23,7 +23,8 @@ void RemoveLeftoverFiles(const std::filesystem::path& folder,
     // A writer's temporary file is private (0600) and has no other name: a file of
     // the user's that merely looks like one has other permissions or links.
     if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
-        opened.st_uid == geteuid() && (opened.st_mode & 07777) == 0600 && opened.st_nlink == 1 && std::time(nullptr) - opened.st_mtime >= minimumAge.count() &&
+        opened.st_uid == geteuid() && (opened.st_mode & 07777) == 0600 && opened.st_nlink == 1 &&
+        std::time(nullptr) - opened.st_mtime >= minimumAge.count() &&
         lstat(entry.path().c_str(), &named) == 0 && named.st_ino == opened.st_ino &&
         named.st_dev == opened.st_dev)
       unlink(entry.path().c_str());

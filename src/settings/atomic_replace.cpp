@@ -135,7 +135,8 @@ Target ResolveTarget(const fs::path& file) {
     if (!S_ISLNK(target.info.st_mode)) {
       target.exists = true;
       if (target.linked && target.info.st_uid != user)
-        throw FileWriteError(file, "it is a link to a file of another user's, which is not followed");
+        throw FileWriteError(file,
+                             "it is a link to a file of another user's, which is not followed");
       return target;
     }
     if (target.info.st_uid != user)
@@ -164,9 +165,10 @@ void RefuseReadOnly(const fs::path& file, mode_t mode) {
   if (mode & S_IWUSR) return;
   char octal[8];
   std::snprintf(octal, sizeof octal, "%04o", static_cast<unsigned>(mode & 07777));
-  throw FileWriteError(file, (mode & S_IRUSR ? std::string("it is read-only (mode ")
-                                             : std::string("it is neither readable nor writable (mode ")) +
-                                 octal + ")");
+  throw FileWriteError(
+      file, (mode & S_IRUSR ? std::string("it is read-only (mode ")
+                            : std::string("it is neither readable nor writable (mode ")) +
+                octal + ")");
 }
 
 mode_t NewFileMode() {
@@ -213,12 +215,13 @@ ssize_t WriteAll(int fd, const std::string& contents) {
 
 }  // namespace
 
-// The nearest folder there is on the way decides.
+// The nearest folder there is on the way decides, or the link there: a user's link
+// from their home into a folder of root's is still the user's.
 void RefuseRootInOthersFolder(const fs::path& file) {
   if (geteuid() != 0) return;
   for (fs::path folder = file.parent_path(); !folder.empty(); folder = folder.parent_path()) {
     struct stat info {};
-    if (stat(folder.c_str(), &info) == 0) {
+    if (lstat(folder.c_str(), &info) == 0) {
       if (info.st_uid != 0) {
         const std::string owner = UserName(info.st_uid);
         throw FileWriteError(file, "it is in a folder of " + owner + "'s; run this as " + owner +

@@ -110,6 +110,8 @@ std::string LockNameFor(const char* x, const char* wayland) {
   return "vortex-" + display + ".lock";
 }
 
-std::string LockName() { return LockNameFor(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY")); }
+std::string LockName() {
+  return LockNameFor(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
+}
 
 }  // namespace vortex

@@ -59,7 +59,8 @@ const char* EnvironmentValue(const std::string& environment, const std::string& 
 bool RunsTheSaver(const std::string& arguments) {
   if (arguments.empty()) return true;
   const std::string first = arguments.substr(0, arguments.find('\0'));
-  return first.size() >= 2 && first[0] == '/' && std::toupper(static_cast<unsigned char>(first[1])) == 'S';
+  return first.size() >= 2 && first[0] == '/' &&
+         std::toupper(static_cast<unsigned char>(first[1])) == 'S';
 }
 
 std::optional<pid_t> OlderCopyOnDisplay(const std::string& lockName) {
@@ -77,7 +78,8 @@ std::optional<pid_t> OlderCopyOnDisplay(const std::string& lockName) {
     if (*end != '\0' || number <= 0 || number == self) continue;
     const pid_t pid = static_cast<pid_t>(number);
     const std::string folder = "/proc/" + std::to_string(pid);
-    struct stat owner {}, its {};
+    struct stat owner {};
+    struct stat its {};
     // Another user's /proc/PID/exe cannot be read: same program means same user.
     if (stat(folder.c_str(), &owner) != 0 || owner.st_uid != geteuid()) continue;
     if (stat((folder + "/exe").c_str(), &its) != 0 || its.st_dev != program.st_dev ||
