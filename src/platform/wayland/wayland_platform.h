@@ -13,7 +13,8 @@
 //   pointer is hidden over our surfaces while the cursor counter is below 0.
 // - A surface the compositor closes ends the process quietly (status 0), unless its
 //   output went away; a lost connection ends it with one line and status 1.
-// - No window search: Wayland shows no client another's windows; the lock decides.
+// - No window search: Wayland shows no client another's windows; the lock decides
+//   (where no lock can be had, the processes).
 // Compiles without the Wayland headers: the backend's state lives in the .cpp.
 #pragma once
 
