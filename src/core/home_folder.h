@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 namespace vortex {
 
@@ -17,5 +18,8 @@ std::filesystem::path HomeFolder();
 // The running user's home folder as the password database has it, whatever the
 // environment says; empty when it has none or a relative one. POSIX only.
 std::filesystem::path PasswordDatabaseHome();
+
+// The login name of a user, else "user UID". POSIX only.
+std::string UserName(unsigned int uid);
 
 }  // namespace vortex

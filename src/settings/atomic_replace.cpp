@@ -1,13 +1,13 @@
 #include "settings/atomic_replace.h"
 
 #include "core/failure_reason.h"
+#include "core/home_folder.h"
 #include "core/leftover_files.h"
 
 #ifdef _WIN32
 #include <windows.h>
 #else
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,7 +15,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 #endif
 
 namespace vortex {
@@ -148,16 +147,6 @@ Target ResolveTarget(const fs::path& file) {
     target.path = next.is_absolute() ? next : target.path.parent_path() / next;
     target.linked = true;
   }
-}
-
-std::string UserName(uid_t uid) {
-  const long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::vector<char> buffer(static_cast<std::size_t>(size > 0 ? size : 16384));
-  passwd entry{};
-  passwd* found = nullptr;
-  if (getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
-    return found->pw_name;
-  return "user " + std::to_string(uid);
 }
 
 // A file its owner made read-only is left as it is, and the write says so.
