@@ -118,13 +118,23 @@ FunctionEnd
 !insertmacro ShowTitle un. ^UninstallCaption
 
 ; A running saver keeps vortex.scr open, so it could be neither replaced nor removed.
-; It is a screen saver: ending it loses nothing.
+; It is a screen saver: ending it loses nothing. Closing its window (one per monitor)
+; ends it.
 !macro EndRunningSavers UN
 Function ${UN}EndRunningSavers
-  nsExec::Exec '"$SYSDIR\taskkill.exe" /F /IM vortex.scr'
-  Pop $R9
-  ${If} $R9 == 0
-    Sleep 1000  ; the handles close as the process ends
+  StrCpy $R8 0
+  ${Do}
+    FindWindow $R9 "VortexWindow"
+    ${If} $R9 == 0
+    ${OrIf} $R8 >= 50
+      ${Break}
+    ${EndIf}
+    SendMessage $R9 ${WM_CLOSE} 0 0 /TIMEOUT=2000
+    Sleep 100
+    IntOp $R8 $R8 + 1
+  ${Loop}
+  ${If} $R8 > 0
+    Sleep 1000  ; its files close as the process ends
   ${EndIf}
 FunctionEnd
 !macroend
