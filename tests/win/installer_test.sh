@@ -208,3 +208,99 @@ uninstall "$hkcu" "$@" /RemoveSettings
 left=$(changes "$before")
 [ -z "$left" ] || fail "the uninstaller left: $left"
 pass "its QuietUninstallString with /RemoveSettings leaves the files and folders as before the first install"
+
+# The pages, as a user goes through them: all users first with the saver unticked, then
+# Back to just me, where the box must be ticked and greyed. The probe reads each page;
+# the screenshots go to $INSTALLER_SHOTS when it is set.
+TEXTS="$E2E_TMP/window_texts.exe"
+"$MINGW_GCC" -O2 -o "$TEXTS" "$WIN_TESTS/window_texts.c" || fail "cannot build the window probe"
+shots=${INSTALLER_SHOTS:-$E2E_TMP}
+mkdir -p "$shots"
+page() { wine "$TEXTS" "$1" 2>/dev/null | tr -d '\r'; }
+wait_page() { # TITLE TEXT
+  wait_for "page '$1' | grep -qF '|$2'" 60 || fail "no page with '$2': $(page "$1")"
+}
+control_rect() { # TITLE TEXT: "x y width height"
+  page "$1" | awk -F'|' -v text="$2" '$5 == text { print $4; exit }'
+}
+click() { # TITLE TEXT
+  local x y w h
+  read -r x y w h < <(control_rect "$1" "$2") || fail "no control '$2': $(page "$1")"
+  xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
+  sleep 0.5
+}
+shot() { # TITLE NAME
+  local x y w h
+  read -r x y w h < <(page "$1" | head -n1 | cut -d'|' -f2)
+  import -window root -crop "${w}x$h+$x+$y" +repage "$shots/installer-$bits-$2.png"
+}
+# The tree's two boxes, the first ticked and greyed for good: whether the second one
+# looks the same.
+boxes_alike() {
+  local x y w h
+  read -r x y w h < <(page "$setup_title" | awk -F'|' '$1 == "SysTreeView32" { print $4 }')
+  screenshot "$E2E_TMP/tree.png"
+  convert "$E2E_TMP/tree.png" -crop "13x13+$((x + 3))+$((y + 3))" +repage "$E2E_TMP/box1.png"
+  convert "$E2E_TMP/tree.png" -crop "13x13+$((x + 3))+$((y + 19))" +repage "$E2E_TMP/box2.png"
+  [ "$(compare -metric AE "$E2E_TMP/box1.png" "$E2E_TMP/box2.png" null: 2>&1)" = 0 ]
+}
+# The size a page shows for SIZE KiB, as NSIS writes it.
+shown_size() { echo "$(($1 / 1024)).$(($1 * 10 / 1024 % 10)) MB"; }
+
+setup_title="Vortex $version Setup"
+wine "$SETUP" &
+setup=$!
+wait_page "$setup_title" "Install just for me"
+[ "$(page "$setup_title" | head -n1 | cut -d'|' -f1)" = "$setup_title" ] ||
+  fail "the window is titled '$(page "$setup_title" | head -n1 | cut -d'|' -f1)'"
+page "$setup_title" | grep -qx "Static|disabled|-|[0-9 ]*|Vortex $version" &&
+  ! page "$setup_title" | grep -q Nullsoft || fail "the branding line: $(page "$setup_title")"
+shot "$setup_title" 1-users
+click "$setup_title" "&Next >"
+wait_page "$setup_title" "Space required: "
+space=$(page "$setup_title" | grep -o 'Space required: .*')
+xdotool key Down space
+sleep 0.5
+! boxes_alike || fail "the saver cannot be unticked for all users"
+shot "$setup_title" 2-components-anyone
+click "$setup_title" "< &Back"
+wait_page "$setup_title" "Install just for me"
+click "$setup_title" "Install just for me"
+shot "$setup_title" 3-users-just-me
+click "$setup_title" "&Next >"
+wait_page "$setup_title" "Space required: "
+boxes_alike || fail "just for me, the saver is not ticked and greyed"
+xdotool key Down space
+sleep 0.5
+boxes_alike || fail "just for me, the saver could be unticked"
+shot "$setup_title" 4-components-just-me
+click "$setup_title" "&Install"
+wait_page "$setup_title" "Open Screen Saver Settings"
+shot "$setup_title" 5-finish
+click "$setup_title" "Open Screen Saver Settings"
+page "$setup_title" | grep -q "|unchecked|.*|Open Screen Saver Settings" || fail "cannot untick the settings"
+click "$setup_title" "&Finish"
+wait_exit "$setup" 30
+[ "$space" = "Space required: $(shown_size "$(kib "$user_folder/vortex.scr")")" ] ||
+  fail "'$space' for a vortex.scr of $(kib "$user_folder/vortex.scr") KiB"
+[ "$(saver)" = "$user_scr" ] && [ "$(reg_value "$hkcu" PreviousScreenSaver)" = "$other_saver" ] ||
+  fail "installed just for me after Back, the saver is $(saver)"
+pass "the pages: back from all users without the saver to just me, the saver ticked, greyed and selected; the right space; no trailing space in the title, Vortex's branding"
+
+uninstall_title="Vortex $version Uninstall"
+space="Space required: $(shown_size "$(($(reg_value "$hkcu" EstimatedSize)))")"
+wine "$user_folder/uninstall.exe" &
+wait_page "$uninstall_title" "Space required: "
+page "$uninstall_title" | grep -qF "|$space" || fail "the uninstaller's page shows: $(page "$uninstall_title" | grep Space)"
+shot "$uninstall_title" 6-uninstall-components
+click "$uninstall_title" "&Uninstall"
+wait_page "$uninstall_title" "&Close"
+[ "$(page "$uninstall_title" | head -n1 | cut -d'|' -f1)" = "$uninstall_title" ] ||
+  fail "the window is titled '$(page "$uninstall_title" | head -n1 | cut -d'|' -f1)'"
+shot "$uninstall_title" 7-uninstall-done
+click "$uninstall_title" "&Close"
+wait_for "! reg_key_exists '$hkcu'" 30 || fail "the uninstaller did not finish"
+[ "$(saver)" = "$other_saver" ] || fail "the saver chosen before is not back: $(saver)"
+left=$(changes "$before")
+[ -z "$left" ] || fail "the uninstaller left: $left"
+pass "the uninstaller's pages: its size, its title; the files and folders as before"
