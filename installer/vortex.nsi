@@ -54,8 +54,8 @@ BrandingText "${PRODUCT} ${VERSION}"
 ; Pictures of the rain, made by assets/make_assets.sh.
 !define MUI_HEADERIMAGE
 !define MUI_HEADERIMAGE_RIGHT
-!define MUI_HEADERIMAGE_BITMAP "${__FILEDIR__}/../assets/installer_header.bmp"
-!define MUI_WELCOMEFINISHPAGE_BITMAP "${__FILEDIR__}/../assets/installer_side.bmp"
+!define MUI_HEADERIMAGE_BITMAP "../assets/installer_header.bmp"
+!define MUI_WELCOMEFINISHPAGE_BITMAP "../assets/installer_side.bmp"
 !define MUI_COMPONENTSPAGE_NODESC
 !define MUI_FINISHPAGE_RUN
 !define MUI_FINISHPAGE_RUN_TEXT "Open Screen Saver Settings"
