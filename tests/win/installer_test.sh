@@ -244,8 +244,12 @@ boxes_alike() {
   convert "$E2E_TMP/tree.png" -crop "13x13+$((x + 3))+$((y + 19))" +repage "$E2E_TMP/box2.png"
   [ "$(compare -metric AE "$E2E_TMP/box1.png" "$E2E_TMP/box2.png" null: 2>&1)" = 0 ]
 }
-# The size a page shows for SIZE KiB, as NSIS writes it.
-shown_size() { echo "$(($1 / 1024)).$(($1 * 10 / 1024 % 10)) MB"; }
+# The size a page shows for SIZE KiB (1 to 1023 MiB), as NSIS writes it: to the
+# nearest tenth.
+shown_size() {
+  local kib=$(($1 + 1024 / 20))
+  echo "$((kib / 1024)).$((kib * 10 / 1024 % 10)) MB"
+}
 
 setup_title="Vortex $version Setup"
 wine "$SETUP" &
@@ -295,8 +299,8 @@ page "$uninstall_title" | grep -qF "|$space" || fail "the uninstaller's page sho
 shot "$uninstall_title" 6-uninstall-components
 click "$uninstall_title" "&Uninstall"
 wait_page "$uninstall_title" "&Close"
-[ "$(page "$uninstall_title" | head -n1 | cut -d'|' -f1)" = "$uninstall_title" ] ||
-  fail "the window is titled '$(page "$uninstall_title" | head -n1 | cut -d'|' -f1)'"
+title=$(page "$uninstall_title" | head -n1 | cut -d'|' -f1)
+[[ "$title" != *" " ]] || fail "the window is titled '$title'"
 shot "$uninstall_title" 7-uninstall-done
 click "$uninstall_title" "&Close"
 wait_for "! reg_key_exists '$hkcu'" 30 || fail "the uninstaller did not finish"

@@ -1,4 +1,5 @@
-/* Prints what a window shows: its title and place, then one line per visible child
+/* Prints what a window shows: its title and the place of its inside (without the
+ * frame, which no window manager draws under Xvfb), then one line per visible child
  * control,
  *   CLASS|enabled or disabled|checked, unchecked or -|X Y WIDTH HEIGHT|TEXT
  * (on the screen), so that a test can read a page of a wizard and click its controls.
@@ -58,9 +59,11 @@ int main(int argc, char** argv) {
   EnumWindows(FindByPrefix, 0);
   if (found == NULL) return 1;
   GetWindowTextA(found, title, sizeof title);
-  printf("%s|", title);
-  PrintRect(found);
-  printf("\n");
+  RECT inside;
+  POINT corner = {0, 0};
+  GetClientRect(found, &inside);
+  ClientToScreen(found, &corner);
+  printf("%s|%ld %ld %ld %ld\n", title, corner.x, corner.y, inside.right, inside.bottom);
   EnumChildWindows(found, PrintChild, 0);
   return 0;
 }
