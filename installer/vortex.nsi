@@ -156,6 +156,7 @@ Function ${UN}RemoveScr
   ${If} ${Errors}
     Delete /REBOOTOK $0
     DetailPrint "$0 is in use: it is removed when Windows restarts."
+    MessageBox MB_OK|MB_ICONINFORMATION "$0 is in use: it is removed when Windows restarts." /SD IDOK
   ${EndIf}
   ${EnableX64FSRedirection}
 FunctionEnd
@@ -277,6 +278,7 @@ Section "Vortex screen saver" SecProgram
   ${If} ${Errors}
     Rename /REBOOTOK "$ScrFolder\vortex.scr.new" "$ScrFolder\vortex.scr"
     DetailPrint "$ScrFolder\vortex.scr is in use: it is replaced when Windows restarts."
+    MessageBox MB_OK|MB_ICONINFORMATION "$ScrFolder\vortex.scr is in use: it is replaced when Windows restarts." /SD IDOK
   ${Else}
     Rename "$ScrFolder\vortex.scr.new" "$ScrFolder\vortex.scr"
   ${EndIf}
