@@ -12,7 +12,10 @@
 #   back, the files and folders are as before the first install but the settings;
 # - just me once more, uninstalled by its QuietUninstallString with /RemoveSettings:
 #   everything as before, the settings file too.
-# Then tests/win/installer_pages.sh walks the graphical pages in the same prefix.
+# Then through the pages, as a user: all users with the saver unticked, Back, just me,
+# where the box is ticked and greyed for good; the space each page shows, the titles,
+# the branding; the uninstaller's pages; each page shot (to $INSTALLER_SHOTS if set).
+# About two minutes in either prefix.
 # Usage: tests/win/installer_test.sh dist/vortex-VERSION-setup.exe
 SETUP=$(readlink -f "$1")
 source "$(dirname "$0")/lib.sh" "$SETUP"
@@ -293,7 +296,10 @@ pass "the pages: back from all users without the saver to just me, the saver tic
 
 uninstall_title="Vortex $version Uninstall"
 space="Space required: $(shown_size "$(($(reg_value "$hkcu" EstimatedSize)))")"
-wine "$user_folder/uninstall.exe" &
+# Started as "Apps and features" starts it.
+uninstall_string=$(reg_value "$hkcu" UninstallString)
+eval "set -- ${uninstall_string//\\/\\\\}"
+wine "$@" &
 wait_page "$uninstall_title" "Space required: "
 page "$uninstall_title" | grep -qF "|$space" || fail "the uninstaller's page shows: $(page "$uninstall_title" | grep Space)"
 shot "$uninstall_title" 6-uninstall-components

@@ -51,17 +51,18 @@ registered_with() { # RUN GUID
 }
 CONSOLE_DISPLAY_STATE=6fe69556-704a-47a0-8f24-c28d936fda47
 MONITOR_POWER_ON=02731015-4510-4526-99e6-e5a17ebd1aea
-# The Windows version wine poses as (its own default may be an older one).
-windows_version() {
+# Starts the saver with wine posing as Windows $1 (its own default may be an older
+# one) and checks that it registered for the display's setting $2; the run in $run.
+start_rain_on() { # VERSION GUID
   wine reg add 'HKCU\Software\Wine' /v Version /d "$1" /f >/dev/null 2>&1 || fail "cannot pose as $1"
+  xdotool mousemove 640 360
+  WINEDEBUG=fixme+win,fixme+wtsapi start_scr /S
+  run=$SCR_PID
+  wait_for rain_started 60 || fail "the rain did not start on $1"
+  registered_with "$run" "$2"
 }
-windows_version win10
 
-xdotool mousemove 640 360
-WINEDEBUG=fixme+win,fixme+wtsapi start_scr /S
-run=$SCR_PID
-wait_for rain_started 60 || fail "the rain did not start"
-registered_with "$run" "$CONSOLE_DISPLAY_STATE"
+start_rain_on win10 "$CONSOLE_DISPLAY_STATE"
 pass "each saver window registered for the console display's state and the session's changes"
 scr=$(scr_process)
 [ -n "$scr" ] || fail "cannot find the process of vortex.scr"
@@ -103,12 +104,7 @@ wait_exit "$run" 10
 pass "a key with the display off ends the run with status 0"
 
 # Windows 7 has no console display state: the monitor's power tells the same.
-windows_version win7
-xdotool mousemove 640 360
-WINEDEBUG=fixme+win,fixme+wtsapi start_scr /S
-run=$SCR_PID
-wait_for rain_started 60 || fail "the rain did not start on Windows 7"
-registered_with "$run" "$MONITOR_POWER_ON"
+start_rain_on win7 "$MONITOR_POWER_ON"
 probe monitor-off
 wait_for "stands_still $RAIN_AREA" 5 || fail "the rain goes on with the monitor off"
 probe monitor-on
