@@ -164,6 +164,27 @@ FunctionEnd
 !insertmacro RemoveScr ""
 !insertmacro RemoveScr un.
 
+; Removes the install's folder ($6) and then $7 (the user's programs folder, or ""),
+; each if empty: at the restart, after vortex.scr, if that goes only then.
+!macro RemoveFolders UN
+Function ${UN}RemoveFolders
+  ${If} ${RebootFlag}
+    RMDir /REBOOTOK $6
+  ${Else}
+    RMDir $6
+  ${EndIf}
+  ${If} $7 == ""
+    Return
+  ${ElseIf} ${RebootFlag}
+    RMDir /REBOOTOK $7
+  ${Else}
+    RMDir $7
+  ${EndIf}
+FunctionEnd
+!macroend
+!insertmacro RemoveFolders ""
+!insertmacro RemoveFolders un.
+
 ; Why the install cannot go on as chosen, in $R0 ("" if it can); $R1 is "downgrade"
 ; when the user may still choose to.
 Function RefusalReason
@@ -243,9 +264,8 @@ Function RemoveOwnInstall
   ReadRegStr $8 HKCU "${UNINSTALL_KEY}" "PreviousScreenSaver"
   Call RemoveScr
   Delete "$6\uninstall.exe"
-  RMDir $6
   ${GetParent} $6 $7
-  RMDir $7  ; the user's programs folder, if the install made it
+  Call RemoveFolders
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
   ReadRegStr $7 HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE"
   ${If} $7 == $0
@@ -385,11 +405,12 @@ Section "un.Vortex screen saver" SecUnProgram
   Call un.EndRunningSavers
   Call un.RemoveScr
   Delete "$INSTDIR\uninstall.exe"
-  RMDir $INSTDIR
+  StrCpy $6 $INSTDIR
+  StrCpy $7 ""
   ${If} $MultiUser.InstallMode == "CurrentUser"
-    ${GetParent} $INSTDIR $3
-    RMDir $3  ; the user's programs folder, if nothing else is in it
+    ${GetParent} $INSTDIR $7
   ${EndIf}
+  Call un.RemoveFolders
   DeleteRegKey SHCTX "${UNINSTALL_KEY}"
 SectionEnd
 

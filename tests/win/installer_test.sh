@@ -11,7 +11,9 @@
 # - the uninstaller without a flag, over a running saver: the saver chosen before is
 #   back, the files and folders are as before the first install but the settings;
 # - just me once more, uninstalled by its QuietUninstallString with /RemoveSettings:
-#   everything as before, the settings file too.
+#   everything as before, the settings file too;
+# - just me with its dialog open, uninstalled: what is in use goes at the restart, and
+#   the exit status says so (3010).
 # Then through the pages, as a user: all users with the saver unticked, Back, just me,
 # where the box is ticked and greyed for good; the space each page shows, the titles,
 # the branding; the uninstaller's pages; each page shot (to $INSTALLER_SHOTS if set).
@@ -211,6 +213,26 @@ uninstall "$hkcu" "$@" /RemoveSettings
 left=$(changes "$before")
 [ -z "$left" ] || fail "the uninstaller left: $left"
 pass "its QuietUninstallString with /RemoveSettings leaves the files and folders as before the first install"
+
+# Just me with its dialog open: what is in use goes when Windows restarts, and the
+# uninstaller says so. A copy of it run in place (_?=) returns its own status.
+run_expect 0 "$SETUP" /S /CurrentUser
+SCR=$user_folder/vortex.scr
+SCR_LOADER=wine
+start_scr /c
+dialog=$SCR_PID
+wait_for dialog_shown 60 || fail "the installed saver's dialog did not open"
+cp "$user_folder/uninstall.exe" "$DRIVE_C/windows/temp/vortex-uninstall.exe"
+run_expect $((3010 % 256)) 'C:\windows\temp\vortex-uninstall.exe' /S /RemoveSettings "_?=$user_location"
+[ -f "$user_folder/vortex.scr" ] || fail "vortex.scr in use was removed at once"
+! reg_key_exists "$hkcu" && [ "$(saver)" = "$other_saver" ] || fail "the uninstall did not finish"
+focus_dialog
+xdotool key Escape
+wait_exit "$dialog" 10
+timeout 120 wineboot -r >/dev/null 2>&1 || fail "wine did not restart"
+left=$(changes "$before")
+[ -z "$left" ] || fail "after the restart, the uninstaller left: $left"
+pass "uninstalled with its dialog open: status 3010, vortex.scr and its folders gone at the restart"
 
 # The pages, as a user goes through them: all users first with the saver unticked, then
 # Back to just me, where the box must be ticked and greyed. The probe reads each page;
