@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the pictures in this folder: the loader's title banner, its five loading frames
-# and its label, the settings dialog's background and vortex.scr's icon. The glyphs are
-# our own, drawn by vortex-render; the text is DejaVu Sans Bold. Every picture but the
+# and its label, the settings dialog's background, vortex.scr's icon and the
+# installer's side and header pictures. The glyphs are our own, drawn by
+# vortex-render; the text is DejaVu Sans Bold. Every picture but the
 # icon is 24-bit RGB without alpha, and the same command makes the same files again
 # (fixed seeds).
 #
@@ -105,8 +106,9 @@ done
 # a light taskbar as on a dark one. Each size is drawn from the glyph's strokes at that
 # size (a wider pen for the larger ones), never enlarged from a smaller picture; 32-bit
 # colour, the corners outside the tile transparent.
-icons=()
-for size in 16 20 24 32 40 48 64 256; do
+# DrawTile SIZE OUT.png: the icon at one size.
+DrawTile() {
+  local size=$1 factor inset pen edge near far
   factor=$(awk "BEGIN { print $size * 0.74 / 13 }")
   inset=$(awk "BEGIN { print $size * 0.13 / $factor }")  # design units
   "$render" --factor "$factor" --size "${size}x$size" --cell "4,$inset,$inset,2" \
@@ -124,7 +126,11 @@ for size in 16 20 24 32 40 48 64 256; do
   # The glyph lightens the tile; the tile's own alpha cuts the corners.
   "$convert" "$work/tile_$size.png" -alpha off "$work/glyph_$size.png" -compose lighten \
     -composite "$work/tile_$size.png" -compose copy_opacity -composite \
-    -strip -define 'png:exclude-chunks=date,time' PNG32:"$work/icon_$size.png"
+    -strip -define 'png:exclude-chunks=date,time' PNG32:"$2"
+}
+icons=()
+for size in 16 20 24 32 40 48 64 256; do
+  DrawTile "$size" "$work/icon_$size.png"
   icons+=("$work/icon_$size.png")
 done
 "$convert" "${icons[@]}" "$out/vortex.ico"
@@ -139,4 +145,18 @@ if [ -n "${ICON_SHEET:-}" ]; then
     "${final[@]}" PNG24:"$ICON_SHEET"
 fi
 
-echo "made title_banner.png, loading_1.png to loading_5.png, label.png, dialog_background.png and vortex.ico in $out"
+# The installer's pictures, 24-bit BMP as its pages take them: the side of its last
+# page, 164 x 314, the rain dimmed under the icon; the header's, 150 x 57, the rain
+# dimmed under the name.
+"$render" --seed 11 --size 164x314 --steps 450 --out "$work/side_rain.png"
+DrawTile 96 "$work/side_tile.png"
+"$convert" "$work/side_rain.png" -fill black -colorize 45% "$work/side_tile.png" \
+  -geometry +34+28 -composite -strip -type TrueColor BMP3:"$out/installer_side.bmp"
+"$render" --seed 5 --size 150x57 --steps 450 --out "$work/header_rain.png"
+"$convert" -size 150x57 xc:black -font "$font" -pointsize 24 -kerning 3 -gravity center \
+  -fill white -annotate +0+1 VORTEX "$work/header_mask.png"
+"$convert" "$work/header_rain.png" -fill black -colorize 55% \
+  \( -size 150x57 gradient:"$bright_green"-"$deep_green" \) "$work/header_mask.png" -composite \
+  -strip -type TrueColor BMP3:"$out/installer_header.bmp"
+
+echo "made title_banner.png, loading_1.png to loading_5.png, label.png, dialog_background.png, vortex.ico and the installer's BMPs in $out"

@@ -14,8 +14,11 @@ bash scripts/build-windows.sh
 rm -rf dist
 mkdir -p dist
 setup=vortex-$version-setup.exe
+# Only one vortex.scr is installed: its size, in KiB, is what the pages show.
+kib() { echo $((($(stat -c %s "$1") + 1023) / 1024)); }
 makensis -V2 -DVERSION="$version" -DSCR64="$PWD/build-windows/vortex.scr" \
-  -DSCR32="$PWD/build-windows32/vortex.scr" -DICON="$PWD/assets/vortex.ico" \
+  -DSCR64_KB="$(kib build-windows/vortex.scr)" -DSCR32="$PWD/build-windows32/vortex.scr" \
+  -DSCR32_KB="$(kib build-windows32/vortex.scr)" -DICON="$PWD/assets/vortex.ico" \
   -DOUTFILE="$PWD/dist/$setup" installer/vortex.nsi
 chmod a+x "dist/$setup"  # a program, also for wine
 
@@ -26,7 +29,10 @@ folder=$work/vortex-$version-windows
 mkdir -p "$folder/64-bit" "$folder/32-bit"
 cp build-windows/vortex.scr "$folder/64-bit/"
 cp build-windows32/vortex.scr "$folder/32-bit/"
-sed "s/@VERSION@/$version/g; s/\$/\r/" installer/README.txt >"$folder/README.txt"
+# The title's underline as long as the title with the version in it.
+sed "s/@VERSION@/$version/g" installer/README.txt |
+  awk 'NR == 1 { width = length($0) } NR == 2 && /^=+$/ { $0 = sprintf("%*s", width, ""); gsub(/ /, "=") } 1' |
+  sed 's/$/\r/' >"$folder/README.txt"
 (cd "$work" && zip -q -X -r "$OLDPWD/dist/vortex-$version-windows.zip" "vortex-$version-windows")
 
 (cd dist && sha256sum "$setup" "vortex-$version-windows.zip" >SHA256SUMS)

@@ -2,6 +2,8 @@
  * delivers the real messages to its saver window (class "VortexWindow", no title).
  *   display_probe.exe off|on|dimmed   WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE with
  *                                     GUID_CONSOLE_DISPLAY_STATE 0, 1 or 2
+ *   display_probe.exe monitor-off|monitor-on   the same with GUID_MONITOR_POWER_ON 0 or
+ *                                     1, as Windows Vista and 7 send it
  *   display_probe.exe lock|unlock     WM_WTSSESSION_CHANGE, WTS_SESSION_LOCK or _UNLOCK
  * The power message carries a pointer: the setting is written into the saver's own
  * memory first, as Windows would hand it over. Status 0 when delivered. */
@@ -12,12 +14,15 @@
 static const GUID kConsoleDisplayState = {
     0x6fe69556, 0x704a, 0x47a0, {0x8f, 0x24, 0xc2, 0x8d, 0x93, 0x6f, 0xda, 0x47}};
 
+static const GUID kMonitorPowerOn = {
+    0x02731015, 0x4510, 0x4526, {0x99, 0xe6, 0xe5, 0xa1, 0x7e, 0xbd, 0x1a, 0xea}};
+
 static int Fail(const char* what) {
   printf("FAIL: %s (error %lu)\n", what, GetLastError());
   return 1;
 }
 
-static int SendDisplayState(HWND window, DWORD state) {
+static int SendDisplayState(HWND window, const GUID* guid, DWORD state) {
   DWORD pid = 0;
   GetWindowThreadProcessId(window, &pid);
   HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, pid);
@@ -25,7 +30,7 @@ static int SendDisplayState(HWND window, DWORD state) {
   /* POWERBROADCAST_SETTING: the GUID, the data's length, then the data. */
   unsigned char setting[sizeof(GUID) + 2 * sizeof(DWORD)];
   const DWORD length = sizeof(DWORD);
-  memcpy(setting, &kConsoleDisplayState, sizeof(GUID));
+  memcpy(setting, guid, sizeof(GUID));
   memcpy(setting + sizeof(GUID), &length, sizeof length);
   memcpy(setting + sizeof(GUID) + sizeof(DWORD), &state, sizeof state);
   void* remote = VirtualAllocEx(process, NULL, sizeof setting, MEM_COMMIT, PAGE_READWRITE);
@@ -43,15 +48,17 @@ static int SendDisplayState(HWND window, DWORD state) {
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    printf("usage: display_probe.exe off|on|dimmed|lock|unlock\n");
+    printf("usage: display_probe.exe off|on|dimmed|monitor-off|monitor-on|lock|unlock\n");
     return 2;
   }
   HWND window = FindWindowA("VortexWindow", "");
   if (window == NULL) return Fail("no saver window");
   const char* what = argv[1];
-  if (strcmp(what, "off") == 0) return SendDisplayState(window, 0);
-  if (strcmp(what, "on") == 0) return SendDisplayState(window, 1);
-  if (strcmp(what, "dimmed") == 0) return SendDisplayState(window, 2);
+  if (strcmp(what, "off") == 0) return SendDisplayState(window, &kConsoleDisplayState, 0);
+  if (strcmp(what, "on") == 0) return SendDisplayState(window, &kConsoleDisplayState, 1);
+  if (strcmp(what, "dimmed") == 0) return SendDisplayState(window, &kConsoleDisplayState, 2);
+  if (strcmp(what, "monitor-off") == 0) return SendDisplayState(window, &kMonitorPowerOn, 0);
+  if (strcmp(what, "monitor-on") == 0) return SendDisplayState(window, &kMonitorPowerOn, 1);
   if (strcmp(what, "lock") == 0 || strcmp(what, "unlock") == 0) {
     DWORD session = 0;
     ProcessIdToSessionId(GetCurrentProcessId(), &session);
@@ -61,6 +68,6 @@ int main(int argc, char** argv) {
       return Fail("the saver did not take the message");
     return 0;
   }
-  printf("usage: display_probe.exe off|on|dimmed|lock|unlock\n");
+  printf("usage: display_probe.exe off|on|dimmed|monitor-off|monitor-on|lock|unlock\n");
   return 2;
 }

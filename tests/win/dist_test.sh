@@ -31,4 +31,8 @@ readme=$top/README.txt
 for want in "$setup" VirtualStore SmartScreen 'Run anyway' Install; do
   grep -qF "$want" "$readme" || fail "README.txt does not mention $want"
 done
+title=$(sed -n '1s/\r$//p' "$readme")
+underline=$(sed -n '2s/\r$//p' "$readme")
+[[ "$underline" =~ ^=+$ && ${#underline} -eq ${#title} ]] ||
+  fail "README.txt's title is underlined by ${#underline} characters for ${#title}"
 pass "the zip: both vortex.scr and a README.txt for Notepad"

@@ -6,7 +6,10 @@
 #   display on: the same rain goes on where it stopped, not the loader nor a new rain;
 # - a dimmed display is still seen: the rain goes on;
 # - session locked: still; unlocked: the rain goes on;
-# - a key while the display is off still ends the run with status 0.
+# - a key while the display is off still ends the run with status 0;
+# - the notifications are registered for every saver window, as wine's stubs log them
+#   (WINEDEBUG=fixme), with no failure reported; told it is Windows 7, the saver asks
+#   for GUID_MONITOR_POWER_ON instead, and sleeps and wakes by it.
 # Usage: tests/win/wine_display_off_test.sh path/to/vortex.scr
 source "$(dirname "$0")/lib.sh"
 start_wine
@@ -30,10 +33,37 @@ scr_process() {
   done
 }
 
-xdotool mousemove 640 360
-start_scr /S
-run=$SCR_PID
-wait_for rain_started 60 || fail "the rain did not start"
+# Wine's stubs of the registrations log each call and its arguments.
+registrations() { # RUN FUNCTION
+  stderr_of "$1" | tr -d '\r' | grep "fixme:[a-z]*:$2 " || true
+}
+# Every window that registered for the display's state registered with GUID $2 and for
+# the session's changes, and nothing was reported.
+registered_with() { # RUN GUID
+  local power session
+  power=$(registrations "$1" RegisterPowerSettingNotification)
+  session=$(registrations "$1" WTSRegisterSessionNotification)
+  [ -n "$power" ] || fail "no display notification registered: $(stderr_of "$1" | head)"
+  ! grep -v "{$2}" <<<"$power" || fail "registered for another setting than {$2}"
+  [ "$(wc -l <<<"$session")" -eq "$(wc -l <<<"$power")" ] ||
+    fail "$(wc -l <<<"$power") windows registered for the display, $(wc -l <<<"$session") for the session"
+  ! stderr_of "$1" | grep 'vortex: not told' || fail "a registration was reported as failed"
+}
+CONSOLE_DISPLAY_STATE=6fe69556-704a-47a0-8f24-c28d936fda47
+MONITOR_POWER_ON=02731015-4510-4526-99e6-e5a17ebd1aea
+# Starts the saver with wine posing as Windows $1 (its own default may be an older
+# one) and checks that it registered for the display's setting $2; the run in $run.
+start_rain_on() { # VERSION GUID
+  wine reg add 'HKCU\Software\Wine' /v Version /d "$1" /f >/dev/null 2>&1 || fail "cannot pose as $1"
+  xdotool mousemove 640 360
+  WINEDEBUG=fixme+win,fixme+wtsapi start_scr /S
+  run=$SCR_PID
+  wait_for rain_started 60 || fail "the rain did not start on $1"
+  registered_with "$run" "$2"
+}
+
+start_rain_on win10 "$CONSOLE_DISPLAY_STATE"
+pass "each saver window registered for the console display's state and the session's changes"
 scr=$(scr_process)
 [ -n "$scr" ] || fail "cannot find the process of vortex.scr"
 sleep 2
@@ -72,3 +102,13 @@ xdotool key shift
 wait_exit "$run" 10
 [ "$EXIT_STATUS" -eq 0 ] || fail "the run ended with status $EXIT_STATUS: $(stderr_of "$run")"
 pass "a key with the display off ends the run with status 0"
+
+# Windows 7 has no console display state: the monitor's power tells the same.
+start_rain_on win7 "$MONITOR_POWER_ON"
+probe monitor-off
+wait_for "stands_still $RAIN_AREA" 5 || fail "the rain goes on with the monitor off"
+probe monitor-on
+keeps_moving $RAIN_AREA || fail "the rain did not go on with the monitor on"
+xdotool key shift
+wait_exit "$run" 10
+pass "Windows 7: registered for the monitor's power, which stops and starts the rain"

@@ -13,7 +13,8 @@
 #include "platform/win32/settings_location.h"
 #include "platform/win32/win32_api.h"
 
-// After windows.h, which it needs.
+// After windows.h, which they need.
+#include <versionhelpers.h>
 #include <wtsapi32.h>
 
 namespace vortex {
@@ -22,10 +23,36 @@ namespace {
 constexpr const char* kWindowClass = "VortexWindow";
 // Named per session: a copy in another user's session is not "another copy".
 constexpr const char* kInstanceMutex = "VortexScreenSaverInstance";
-// GUID_CONSOLE_DISPLAY_STATE: the display of this console is off, on or dimmed.
+// GUID_CONSOLE_DISPLAY_STATE: the display of this console is off, on or dimmed
+// (Windows 8 and later).
 constexpr GUID kConsoleDisplayState{
     0x6fe69556, 0x704a, 0x47a0, {0x8f, 0x24, 0xc2, 0x8d, 0x93, 0x6f, 0xda, 0x47}};
+// GUID_MONITOR_POWER_ON: the monitor is off or on (Vista and 7, which know no other).
+constexpr GUID kMonitorPowerOn{
+    0x02731015, 0x4510, 0x4526, {0x99, 0xe6, 0xe5, 0xa1, 0x7e, 0xbd, 0x1a, 0xea}};
+// Off in either setting.
 constexpr DWORD kDisplayOff = 0;
+
+// Told when the display switches off (sent at once with its state now): the console
+// display's state where Windows knows it, else the monitor's power.
+HPOWERNOTIFY RegisterDisplayNotification(HWND window) {
+  if (IsWindows8OrGreater()) {
+    HPOWERNOTIFY notification = RegisterPowerSettingNotification(window, &kConsoleDisplayState,
+                                                                 DEVICE_NOTIFY_WINDOW_HANDLE);
+    if (notification != nullptr) return notification;
+  }
+  return RegisterPowerSettingNotification(window, &kMonitorPowerOn, DEVICE_NOTIFY_WINDOW_HANDLE);
+}
+
+// One line on stderr the first time a notification cannot be had (one window per
+// monitor asks): the run goes on without it, drawing while nobody sees it.
+void ReportUnregistered(const char* what, bool& reported) {
+  if (reported) return;
+  reported = true;
+  std::fprintf(stderr, "vortex: not told when %s (error %lu): the rain goes on regardless\n", what,
+               GetLastError());
+  std::fflush(stderr);
+}
 
 COLORREF ColorRefOf(Color color) {
   return RGB((color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF);
@@ -75,12 +102,15 @@ class Win32Window final : public NativeWindow {
                               nullptr, nullptr, GetModuleHandleA(nullptr), this);
     if (window_ == nullptr)
       platform_.Fail("cannot create a window (error " + std::to_string(GetLastError()) + ")", 1);
-    // Told when nobody can see the run: the display switched off (sent at once with
-    // its state now), the session locked or disconnected. Without them it goes on.
-    powerNotification_ = RegisterPowerSettingNotification(window_, &kConsoleDisplayState,
-                                                          DEVICE_NOTIFY_WINDOW_HANDLE);
+    // Told when nobody can see the run: the display switched off, the session locked
+    // or disconnected. Without them it goes on.
+    powerNotification_ = RegisterDisplayNotification(window_);
+    static bool powerReported = false, sessionReported = false;
+    if (powerNotification_ == nullptr)
+      ReportUnregistered("the display switches off", powerReported);
     sessionNotification_ =
         WTSRegisterSessionNotification(window_, NOTIFY_FOR_THIS_SESSION) != FALSE;
+    if (!sessionNotification_) ReportUnregistered("the session is locked", sessionReported);
   }
 
   ~Win32Window() override {
@@ -242,7 +272,9 @@ std::intptr_t Win32Platform::Handle(Win32Window& window, unsigned message, std::
     case WM_POWERBROADCAST:
       if (wParam == PBT_POWERSETTINGCHANGE) {
         const auto* setting = reinterpret_cast<const POWERBROADCAST_SETTING*>(lParam);
-        if (setting != nullptr && IsEqualGUID(setting->PowerSetting, kConsoleDisplayState) &&
+        if (setting != nullptr &&
+            (IsEqualGUID(setting->PowerSetting, kConsoleDisplayState) ||
+             IsEqualGUID(setting->PowerSetting, kMonitorPowerOn)) &&
             setting->DataLength >= sizeof(DWORD)) {
           DWORD displayState;
           std::memcpy(&displayState, setting->Data, sizeof displayState);

@@ -9,8 +9,10 @@
 //   does; a change of display settings refits every window.
 // - SetTopmost, ShowCursor and FindWindowByTitle are the user32 calls themselves;
 //   another copy is detected by a named mutex that already exists.
-// - The display switched off (GUID_CONSOLE_DISPLAY_STATE) or the session locked or
-//   disconnected (WTS notifications): the run sleeps until it can be seen again.
+// - The display switched off (GUID_CONSOLE_DISPLAY_STATE; GUID_MONITOR_POWER_ON on
+//   Vista and 7, which lack it) or the session locked or disconnected (WTS
+//   notifications): the run sleeps until it can be seen again. A notification that
+//   cannot be registered is said once on stderr, and the run goes on without it.
 // - A closed window ends the run with the cursor restored, one line on stderr and
 //   status 1. A .scr is a GUI process: it has no console, so no Ctrl+C reaches it.
 // Compiles without windows.h: the backend's state lives in the .cpp.
