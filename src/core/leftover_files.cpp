@@ -9,6 +9,15 @@
 #include <ctime>
 
 namespace vortex {
+namespace {
+
+// File times come from a finer clock than time(): a file just written may look a
+// second younger than now, so no age asked for means no age is checked.
+bool OldEnough(const struct stat& file, std::chrono::seconds minimumAge) {
+  return minimumAge.count() <= 0 || std::time(nullptr) - file.st_mtime >= minimumAge.count();
+}
+
+}  // namespace
 
 void RemoveLeftoverFiles(const std::filesystem::path& folder,
                          const std::function<bool(const std::string&)>& isLeftover,
@@ -24,7 +33,7 @@ void RemoveLeftoverFiles(const std::filesystem::path& folder,
     // the user's that merely looks like one has other permissions or links.
     if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
         opened.st_uid == geteuid() && (opened.st_mode & 07777) == 0600 && opened.st_nlink == 1 &&
-        std::time(nullptr) - opened.st_mtime >= minimumAge.count() &&
+        OldEnough(opened, minimumAge) &&
         lstat(entry.path().c_str(), &named) == 0 && named.st_ino == opened.st_ino &&
         named.st_dev == opened.st_dev)
       unlink(entry.path().c_str());

@@ -266,10 +266,11 @@ void ReplaceFileContents(const fs::path& file, const std::string& contents) {
   if (target.exists && fchown(temporary.fd, target.info.st_uid, target.info.st_gid) != 0 &&
       fchown(temporary.fd, static_cast<uid_t>(-1), target.info.st_gid) != 0)
     mode &= ~static_cast<mode_t>(S_IRWXG);
-  // Last before the rename: until then a temporary file killed with us is private
-  // (mode 0600), as the cleanup of leftovers requires.
-  if (fchmod(temporary.fd, mode) != 0) fail(errno);
   if (rename(temporary.path.c_str(), target.path.c_str()) != 0) fail(errno);
+  // The mode comes after the rename, so that a temporary file killed with us at any
+  // point stays private (mode 0600), as the cleanup of leftovers requires. Killed
+  // just here, the file keeps the new contents, only readable by its owner alone.
+  fchmod(temporary.fd, mode);
   // The lock goes with the close, after the rename: the name is gone by then.
   close(temporary.fd);
   // The rename itself reaches the disk with the folder. The new file is in place
