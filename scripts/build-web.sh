@@ -29,6 +29,8 @@ rm -rf "$site"
 mkdir -p "$site"
 cp web/* "$site"/
 cp "$build_dir"/vortex.js "$build_dir"/vortex.wasm "$site"/
+# The icon is the one vortex.scr shows, at its largest size.
+icotool -x --width=256 -o "$site"/icon.png assets/vortex.ico
 # The service worker's cache is named after what it caches, so a new build replaces
 # the old files on the next visit.
 version=$(cat "$site"/* | sha256sum | cut -c1-16)
