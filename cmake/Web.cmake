@@ -12,7 +12,7 @@ target_link_options(vortex_web PRIVATE
   -sMODULARIZE=1 -sEXPORT_NAME=createVortex -sENVIRONMENT=web
   -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH=1 -sEXPORTED_RUNTIME_METHODS=FS
-  -sINCOMING_MODULE_JS_API=arguments,preRun,print,printErr,vortexPage,instantiateWasm,locateFile)
+  -sINCOMING_MODULE_JS_API=arguments,preRun,postRun,print,printErr,vortexPage,instantiateWasm,locateFile)
 
 # The core's tests in node: the same sources pass on WebAssembly. GoogleTest from
 # Debian's sources, without threads (emscripten builds none here).
