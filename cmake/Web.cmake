@@ -11,7 +11,7 @@ set_target_properties(vortex_web PROPERTIES OUTPUT_NAME vortex SUFFIX .js)
 target_link_options(vortex_web PRIVATE
   -sMODULARIZE=1 -sEXPORT_NAME=createVortex -sENVIRONMENT=web
   -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
-  -sALLOW_MEMORY_GROWTH=1 -sEXPORTED_RUNTIME_METHODS=FS
+  -sALLOW_MEMORY_GROWTH=1 -sEXPORTED_RUNTIME_METHODS=FS,ENV
   -sINCOMING_MODULE_JS_API=arguments,preRun,postRun,print,printErr,vortexPage,instantiateWasm,locateFile)
 
 # The core's tests in node: the same sources pass on WebAssembly. GoogleTest from

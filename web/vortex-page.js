@@ -21,6 +21,8 @@
 // its own file, and a run's recovery may write the defaults back: the page keeps
 // what the run leaves.
 //
+// ?stats=1 writes the rain's steps a second to the console once a second.
+//
 // ?seed=N&steps=M shows, unscaled and without any preview, the frame vortex-render
 // --seed N --steps M writes for the same settings, and puts the SHA-256 of the
 // canvas's RGBA pixels into <body data-frame-sha256>.
@@ -188,6 +190,8 @@
           page.fs = instance.FS;
           instance.FS.mkdirTree("/vortex");
           instance.FS.writeFile(kSettingsFile, `${settingsLine}\r\n`);
+          // The rain's steps a second and what presenting cost, on the console.
+          if (query.has("stats")) instance.ENV.VORTEX_STATS = "1";
         },
       ],
       postRun: onMainReturned ? [onMainReturned] : [],
