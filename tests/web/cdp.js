@@ -46,7 +46,7 @@ class Tab {
     for (;;) {
       const value = await this.evaluate(expression);
       if (value) return value;
-      if (Date.now() > end) throw new Error(`timed out waiting for ${what || expression}`);
+      if (Date.now() > end) throw new Error(`timed out waiting for ${what || expression} (${JSON.stringify(value)})`);
       await sleep(50);
     }
   }

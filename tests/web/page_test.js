@@ -7,7 +7,8 @@
 //   key ends it and the preview comes back; a pointer move of 1 pixel does not end
 //   a run, one of more than 2 does;
 // - bad settings in the query string: the preview rains on, a run recovers the
-//   defaults and the page keeps them.
+//   defaults and the page keeps them;
+// - once loaded, the page rains offline.
 // Usage: node --experimental-websocket page_test.js SITE_FOLDER VORTEX_RENDER [SHOTS_FOLDER]
 "use strict";
 
@@ -166,8 +167,9 @@ async function previewAndRun(browser, url) {
   await sleep(300);
   assert.ok((await look(tab)).running, "a move of 1 pixel leaves the run going");
   await key(tab);
-  const ended = await until(tab, 5, "the end of the run", (s) => !s.running);
-  assert.ok(!ended.cursorHidden && !ended.fullscreen, "the end shows the cursor, leaves fullscreen");
+  // The page leaves fullscreen as the browser lets it, a moment after the end.
+  await until(tab, 5, "the end of the run: cursor shown, fullscreen left",
+              (s) => !s.running && !s.cursorHidden && !s.fullscreen);
   const back = await until(tab, 5, "the preview again", (s) => !s.running && s.green > 0);
 
   // Another run, ended by a move of 10 pixels.
@@ -194,10 +196,26 @@ async function badQuery(browser, url) {
   await browser.closeTab(tab);
 }
 
+// Once loaded, the page comes back and rains with the network gone.
+async function offline(browser, url) {
+  const tab = await freshTab(browser, url);
+  await tab.waitFor("caches.keys().then((k) => k.length > 0 && !!navigator.serviceWorker.controller)",
+                    20, "the offline cache");
+  await tab.send("Network.enable");
+  await tab.send("Network.emulateNetworkConditions", {
+    offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1,
+  });
+  await tab.goto(url);
+  const first = await until(tab, 10, "the preview's rain offline", (s) => !s.running && s.green > 0);
+  await sleep(500);
+  assert.notEqual((await look(tab)).hash, first.hash, "the preview rains offline");
+  await browser.closeTab(tab);
+}
+
 (async () => {
   const server = await serve(site);
   const browser = await Browser.launch(path.join(work, "profile"));
-  const cases = { frameCheck, previewAndRun, badQuery };
+  const cases = { frameCheck, previewAndRun, badQuery, offline };
   let failed = 0;
   try {
     for (const [name, run] of Object.entries(cases)) {
