@@ -2,7 +2,7 @@
 // - the frame check: given a seed and steps, the page shows exactly the frame
 //   vortex-render writes, at factors 1, 1.24 and 1.6 (the pixels read back from the
 //   canvas, and a screenshot of the page);
-// - the preview rains at once, without any gesture;
+// - the preview rains at once, without any gesture, and on after a resize;
 // - a click starts a run: fullscreen, cursor hidden, the loader, then the rain; a
 //   key ends it and the preview comes back; a pointer move of 1 pixel does not end
 //   a run, one of more than 2 does;
@@ -150,6 +150,19 @@ async function previewAndRun(browser, url) {
   assert.notEqual(later.hash, first.hash, "the preview rains");
   assert.ok(!later.cursorHidden, "the preview leaves the cursor alone");
   await shot(tab, "web-preview.png");
+
+  // The browser window resized: the canvas follows in whole pixels, the rain goes on.
+  await tab.send("Emulation.setDeviceMetricsOverride", {
+    width: 1000, height: 500, deviceScaleFactor: 1, mobile: false,
+  });
+  await tab.waitFor("document.getElementById('screen').width === 1000 && " +
+                    "document.getElementById('screen').height === 500", 5, "the canvas resized");
+  const resized = await until(tab, 5, "the rain after the resize", (s) => s.green > 0);
+  await sleep(500);
+  assert.notEqual((await look(tab)).hash, resized.hash, "the preview rains after a resize");
+  await tab.send("Emulation.setDeviceMetricsOverride", {
+    width: 800, height: 600, deviceScaleFactor: 1, mobile: false,
+  });
 
   // A click: fullscreen, the cursor hidden, the loader, then the rain.
   await click(tab, 400, 300);
