@@ -8,7 +8,7 @@
 //   a run, one of more than 2 does;
 // - bad settings in the query string: the preview rains on, a run recovers the
 //   defaults and the page keeps them;
-// - once loaded, the page rains offline.
+// - the page installs as an app, and once loaded it rains offline.
 // Usage: node --experimental-websocket page_test.js SITE_FOLDER VORTEX_RENDER [SHOTS_FOLDER]
 "use strict";
 
@@ -209,11 +209,17 @@ async function badQuery(browser, url) {
   await browser.closeTab(tab);
 }
 
-// Once loaded, the page comes back and rains with the network gone.
+// The page installs as an app; once loaded, it comes back and rains with the
+// network gone.
 async function offline(browser, url) {
   const tab = await freshTab(browser, url);
-  await tab.waitFor("caches.keys().then((k) => k.length > 0 && !!navigator.serviceWorker.controller)",
+  // An activated worker answers the next navigation, whether or not it controls
+  // this one.
+  await tab.waitFor("Promise.all([caches.keys(), navigator.serviceWorker.getRegistration()])" +
+                    ".then(([keys, r]) => keys.length > 0 && r?.active?.state === 'activated')",
                     20, "the offline cache");
+  const { installabilityErrors } = await tab.send("Page.getInstallabilityErrors");
+  assert.deepEqual(installabilityErrors.map((e) => e.errorId), [], "Chromium's reasons not to install");
   await tab.send("Network.enable");
   await tab.send("Network.emulateNetworkConditions", {
     offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1,
