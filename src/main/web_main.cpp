@@ -27,8 +27,8 @@ namespace {
 void ShowFrame(const std::filesystem::path& settingsFile, double seed, long steps) {
   vortex::Variant speed, spare2, spare3, factor, faders;
   vortex::ReadSettings(settingsFile, speed, spare2, spare3, factor, faders);
-  const auto [width, height] =
-      vortex::DisplayModeFor(factor.IsNumber() ? factor.Number() : 0.0).value_or(std::pair{1024, 768});
+  const auto [width, height] = vortex::DisplayModeFor(factor.IsNumber() ? factor.Number() : 0.0)
+                                   .value_or(std::pair{1024, 768});
   vortex::HeadlessPlatform platform(width, height);
   platform.SetSettingsFile(settingsFile);
   platform.FixSeed(seed);
@@ -50,8 +50,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (!arguments.empty() && arguments[0] == "preview") {
-      vortex::HostedRain rain(process, 0,
-                              vortex::HostedStartingSettings(platform.SettingsFile()));
+      vortex::HostedRain rain(process, 0, vortex::HostedStartingSettings(platform.SettingsFile()));
       rain.Run();
     }
     vortex::Main(process, "/S", vortex::EmbeddedLoaderArt());

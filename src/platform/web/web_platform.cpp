@@ -27,13 +27,13 @@ EM_JS(void, web_show_cursor, (int shown), { Module.vortexPage.showCursor(shown !
 EM_JS(int, web_take_event, (int* fields), {
   const event = Module.vortexPage.events.shift();
   if (!event) return 0;
-  HEAP32.set([event.kind, event.a | 0, event.b | 0, event.c | 0, event.d | 0], fields >> 2);
+  HEAP32.set([ event.kind, event.a | 0, event.b | 0, event.c | 0, event.d | 0 ], fields >> 2);
   return event.kind;
 });
 EM_JS(int, web_pointer, (int* xy), {
   const pointer = Module.vortexPage.pointer();
   if (!pointer) return 0;
-  HEAP32.set([pointer.x, pointer.y], xy >> 2);
+  HEAP32.set([ pointer.x, pointer.y ], xy >> 2);
   return 1;
 });
 // Copies rectangle (rx, ry, rw, rh) of an RGBA buffer of width x height pixels to
@@ -43,22 +43,20 @@ EM_JS(void, web_put,
        int rw, int rh),
       {
         const bytes = new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4);
-        Module.vortexPage.context().putImageData(new ImageData(bytes, width, height), left, top,
-                                                 rx, ry, rw, rh);
+        Module.vortexPage.context().putImageData(new ImageData(bytes, width, height), left, top, rx,
+                                                 ry, rw, rh);
       });
 EM_JS(void, web_resize_canvas, (int width, int height),
       { Module.vortexPage.resizeCanvas(width, height); });
 // Waits for an event, at most `milliseconds` (below 0: without limit). A stopped
 // instance never wakes.
-EM_ASYNC_JS(void, web_wait_events, (int milliseconds), {
-  await Module.vortexPage.waitForEvents(milliseconds);
-});
+EM_ASYNC_JS(void, web_wait_events, (int milliseconds),
+            { await Module.vortexPage.waitForEvents(milliseconds); });
 // Sleeps until the first animation frame at or after `seconds` (performance.now()
 // in seconds) less half a frame, so that a frame due between two of the browser's
 // goes with the nearer one.
-EM_ASYNC_JS(void, web_sleep_until, (double seconds), {
-  await Module.vortexPage.sleepUntil(seconds);
-});
+EM_ASYNC_JS(void, web_sleep_until, (double seconds),
+            { await Module.vortexPage.sleepUntil(seconds); });
 EM_ASYNC_JS(void, web_end, (int status), { await Module.vortexPage.end(status); });
 
 // 0x00RRGGBB as the bytes R, G, B, 255 of ImageData (little-endian memory).
