@@ -6,6 +6,7 @@
 // - a click starts a run: fullscreen, cursor hidden, the loader, then the rain; a
 //   key ends it and the preview comes back; a pointer move of 1 pixel does not end
 //   a run, one of more than 2 does;
+// - the query string and the panel set the stored settings;
 // - bad settings in the query string: the preview rains on, a run recovers the
 //   defaults and the page keeps them;
 // - the page installs as an app, and once loaded it rains offline.
@@ -209,6 +210,35 @@ async function badQuery(browser, url) {
   await browser.closeTab(tab);
 }
 
+// The query string sets fields of the stored line; the panel's Apply stores what it
+// shows, its Defaults the default line; the preview rains on with each.
+async function settings(browser, url) {
+  const tab = await freshTab(browser, url, "?speed=20&faders=2");
+  const cases = [
+    { expected: "20,1000,1000,1.24,2" },
+    { apply: { speed: "1", resolution: "1.6", faders: "0" }, expected: "1,1000,1000,1.6,0" },
+    { defaults: true, expected: kDefaultLine },
+  ];
+  for (const { apply, defaults, expected } of cases) {
+    if (apply) {
+      await tab.evaluate(`(() => {
+        for (const [id, value] of Object.entries(${JSON.stringify(apply)}))
+          document.getElementById(id).value = value;
+        document.getElementById("apply").click();
+      })()`);
+    }
+    if (defaults) await tab.evaluate(`document.getElementById("defaults").click()`);
+    const seen = await until(tab, 10, `the preview's rain with ${expected}`,
+                             (s) => !s.running && s.green > 0);
+    assert.equal(seen.stored, expected, "the line kept");
+    const shown = await tab.evaluate(
+      `["speed", "resolution", "faders"].map((id) => document.getElementById(id).value).join()`);
+    const fields = expected.split(",");
+    assert.equal(shown, [fields[0], fields[3], fields[4]].join(), "the panel shows the line");
+  }
+  await browser.closeTab(tab);
+}
+
 // The page installs as an app; once loaded, it comes back and rains with the
 // network gone.
 async function offline(browser, url) {
@@ -234,7 +264,7 @@ async function offline(browser, url) {
 (async () => {
   const server = await serve(site);
   const browser = await Browser.launch(path.join(work, "profile"));
-  const cases = { frameCheck, previewAndRun, badQuery, offline };
+  const cases = { frameCheck, previewAndRun, settings, badQuery, offline };
   let failed = 0;
   try {
     for (const [name, run] of Object.entries(cases)) {
