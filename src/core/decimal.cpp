@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -43,6 +44,24 @@ double Convert(std::string_view number) {
                     std::numeric_limits<double>::max());
 }
 
+// The shortest scientific form that reads back exactly, as to_chars writes it
+// ("1.5e+00", "inf"); returns its end. Libraries without the floating-point to_chars
+// (libc++ before 14, emscripten's) get it from printf at rising precision: the first
+// that reads back is the shortest, and printf rounds it to the nearest.
+char* ShortestScientific(double number, char* buffer, size_t size) {
+#if defined(__cpp_lib_to_chars)
+  if (!std::isfinite(number)) return std::to_chars(buffer, buffer + size, number).ptr;
+  return std::to_chars(buffer, buffer + size, number, std::chars_format::scientific).ptr;
+#else
+  int length = 0;
+  for (int precision = 0; precision <= std::numeric_limits<double>::max_digits10; ++precision) {
+    length = std::snprintf(buffer, size, "%.*e", precision, number);
+    if (!std::isfinite(number) || std::strtod(buffer, nullptr) == number) break;
+  }
+  return buffer + length;
+#endif
+}
+
 }  // namespace
 
 std::optional<double> ParseDecimal(std::string_view text) {
@@ -62,14 +81,10 @@ double LeadingNumber(std::string_view text) {
 std::string FormatDecimal(double number) {
   if (number == 0.0) return "0";  // also turns -0 into "0"
   char buffer[64];
-  if (!std::isfinite(number)) {
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, number).ptr;
-    return std::string(buffer, end);
-  }
+  const char* const end = ShortestScientific(number, buffer, sizeof buffer);
+  if (!std::isfinite(number)) return std::string(buffer, static_cast<size_t>(end - buffer));
   // The shortest scientific form has the digits that read back exactly; only the
   // point moves.
-  const auto end =
-      std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::scientific).ptr;
   const std::string_view scientific(buffer, static_cast<size_t>(end - buffer));
   const size_t e = scientific.find('e');
   std::string digits;

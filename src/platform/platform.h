@@ -6,7 +6,7 @@
 // numbers, the seconds-since-midnight clock, the event yield and ending the process.
 // It compiles without any toolkit header. Backends: headless (tests, vortex-render),
 // SDL2 + FLTK (Linux on X11), Wayland (libwayland-client, FLTK for the dialog), Win32
-// (Windows).
+// (Windows), web (a page's canvas, built with emscripten).
 //
 // Units: window positions and sizes are twips (15 a pixel); drawing and pointer
 // positions are pixels of the window's canvas.

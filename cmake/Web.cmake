@@ -1,0 +1,33 @@
+# The web page's module (web/vortex.js and vortex.wasm, built by scripts/build-web.sh
+# with emscripten) and a few of the core's unit tests built the same way for node.
+#
+# Asyncify lets the core's loop block as it does on the desktop: a sleep or a wait
+# for input suspends the module until the browser calls back. Its saved stack must
+# hold the deepest such call (the rain's step, a glyph, a frame due, the sleep).
+file(GLOB VORTEX_WEB_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/platform/web/*.cpp)
+add_executable(vortex_web ${PROJECT_SOURCE_DIR}/src/main/web_main.cpp ${VORTEX_WEB_SOURCES})
+target_link_libraries(vortex_web PRIVATE vortex_headless vortex_assets)
+set_target_properties(vortex_web PROPERTIES OUTPUT_NAME vortex SUFFIX .js)
+target_link_options(vortex_web PRIVATE
+  -sMODULARIZE=1 -sEXPORT_NAME=createVortex -sENVIRONMENT=web
+  -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
+  -sALLOW_MEMORY_GROWTH=1 -sEXPORTED_RUNTIME_METHODS=FS,ENV
+  -sINCOMING_MODULE_JS_API=arguments,preRun,postRun,print,printErr,vortexPage,instantiateWasm,locateFile)
+
+# The core's tests in node: the same sources pass on WebAssembly. GoogleTest from
+# Debian's sources, without threads (emscripten builds none here).
+option(VORTEX_WEB_TESTS "Build the core's unit tests for node" ON)
+if(VORTEX_WEB_TESTS)
+  set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  set(VORTEX_WEB_TEST_SOURCES variant_test canvas_test glyph_table_test draw_glyph_test
+                              rain_engine_test hosted_options_test display_mode_test pace_test)
+  list(TRANSFORM VORTEX_WEB_TEST_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/tests/)
+  list(TRANSFORM VORTEX_WEB_TEST_SOURCES APPEND .cpp)
+  add_executable(vortex_web_tests ${VORTEX_WEB_TEST_SOURCES})
+  target_link_libraries(vortex_web_tests PRIVATE vortex_headless gtest gtest_main)
+  target_link_options(vortex_web_tests PRIVATE -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1
+                      -sNODERAWFS=1)
+endif()

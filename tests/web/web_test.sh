@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# The web build's tests: the core's unit tests built with emscripten and run in node,
+# then the page in a headless Chromium (tests/web/page_test.js).
+#   web_test.sh BUILD_WEB_FOLDER VORTEX_RENDER [SHOTS_FOLDER]
+set -euo pipefail
+build=${1:?usage: $0 BUILD_WEB_FOLDER VORTEX_RENDER [SHOTS_FOLDER]}
+render=${2:?usage: $0 BUILD_WEB_FOLDER VORTEX_RENDER [SHOTS_FOLDER]}
+here=$(dirname "$0")
+
+# node 18 and later load a module's .wasm with fetch, which takes no file paths.
+node --no-experimental-fetch "$build/vortex_web_tests.js"
+# node 20 has its WebSocket (for the DevTools protocol) behind a flag.
+node --experimental-websocket --no-warnings "$here/page_test.js" "$build/site" "$render" ${3:+"$3"}
