@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 
 #include "fractional-scale-v1-client-protocol.h"
 #include "viewporter-client-protocol.h"
@@ -69,8 +70,8 @@ void WaylandSurface::Map() {
   output_ = display_.OutputAt(bounds_.x, bounds_.y);
   if (output_ == nullptr) return;
   surface_ = wl_compositor_create_surface(display_.compositor);
-  if (display_.viewporter != nullptr && display_.fractionalScale != nullptr) {
-    viewport_ = wp_viewporter_get_viewport(display_.viewporter, surface_);
+  if (display_.viewporter != nullptr) viewport_ = wp_viewporter_get_viewport(display_.viewporter, surface_);
+  if (viewport_ != nullptr && display_.fractionalScale != nullptr) {
     fraction_ =
         wp_fractional_scale_manager_v1_get_fractional_scale(display_.fractionalScale, surface_);
     static const wp_fractional_scale_v1_listener fractionListener = {OnPreferredScale};
@@ -135,40 +136,60 @@ void WaylandSurface::ReleasePixels() {
 }
 
 // A size of 0 leaves it to us: the output's, in surface units.
-void WaylandSurface::Configure(std::uint32_t width, std::uint32_t height) {
-  const int scale = std::max(1, output_->scale);
-  logicalWidth_ = width > 0 ? static_cast<int>(width) : output_->Width() / scale;
-  logicalHeight_ = height > 0 ? static_cast<int>(height) : output_->Height() / scale;
+void WaylandSurface::Configure(std::int64_t width, std::int64_t height) {
+  configuredWidth_ = width;
+  configuredHeight_ = height;
   configured_ = true;
   ApplySize();
 }
 
 void WaylandSurface::ApplySize() {
   if (!configured_) return;
-  if (viewport_ != nullptr && scale120_ > 0) {
-    bufferWidth_ = static_cast<int>(std::lround(logicalWidth_ * scale120_ / 120.0));
-    bufferHeight_ = static_cast<int>(std::lround(logicalHeight_ * scale120_ / 120.0));
-    wp_viewport_set_destination(viewport_, logicalWidth_, logicalHeight_);
-  } else {
-    const int scale = std::max(1, output_->scale);
-    bufferWidth_ = logicalWidth_ * scale;
-    bufferHeight_ = logicalHeight_ * scale;
-    wl_surface_set_buffer_scale(surface_, scale);
+  const SurfaceSize size = SizeSurface(configuredWidth_, configuredHeight_, output_->Geometry(),
+                                       viewport_ != nullptr, scale120_);
+  if (!size.refused.empty()) {
+    display_.events->SurfaceFailed(size.refused);
+    configured_ = false;
+    return;
   }
+  if (size.clamped != clamped_ && !size.clamped.empty())
+    std::fprintf(stderr, "vortex: %s\n", size.clamped.c_str());
+  clamped_ = size.clamped;
+  logicalWidth_ = size.surfaceWidth;
+  logicalHeight_ = size.surfaceHeight;
+  bufferWidth_ = size.bufferWidth;
+  bufferHeight_ = size.bufferHeight;
+  if (size.viewport)
+    wp_viewport_set_destination(viewport_, logicalWidth_, logicalHeight_);
+  else
+    wl_surface_set_buffer_scale(surface_, size.bufferScale);
   needWhole_ = true;
   Flush();
 }
 
-double WaylandSurface::Scale() const {
-  if (viewport_ != nullptr && scale120_ > 0) return scale120_ / 120.0;
-  return output_ != nullptr ? std::max(1, output_->scale) : 1;
+double WaylandSurface::RealPerUnitX() const {
+  return logicalWidth_ > 0 ? static_cast<double>(bufferWidth_) / logicalWidth_ : 1;
+}
+double WaylandSurface::RealPerUnitY() const {
+  return logicalHeight_ > 0 ? static_cast<double>(bufferHeight_) / logicalHeight_ : 1;
 }
 
-void WaylandSurface::ToDesktop(double surfaceX, double surfaceY, int& x, int& y) const {
-  const int left = output_ != nullptr ? output_->desktop.x : 0;
-  const int top = output_ != nullptr ? output_->desktop.y : 0;
-  x = left + static_cast<int>(std::floor(surfaceX * Scale()));
-  y = top + static_cast<int>(std::floor(surfaceY * Scale()));
+PointerSample WaylandSurface::PointerSampleAt(double surfaceX, double surfaceY) const {
+  PointerSample sample;
+  sample.output = output_;
+  sample.realPerUnitX = RealPerUnitX();
+  sample.realPerUnitY = RealPerUnitY();
+  sample.layoutX = surfaceX;
+  sample.layoutY = surfaceY;
+  if (output_ != nullptr) {
+    sample.layoutX += output_->layoutX;
+    sample.layoutY += output_->layoutY;
+    sample.desktopX = output_->desktop.x;
+    sample.desktopY = output_->desktop.y;
+  }
+  sample.desktopX += static_cast<int>(std::floor(surfaceX * sample.realPerUnitX));
+  sample.desktopY += static_cast<int>(std::floor(surfaceY * sample.realPerUnitY));
+  return sample;
 }
 
 void WaylandSurface::Present(const Canvas& canvas, const WindowPlacement& place,
@@ -297,8 +318,7 @@ void WaylandSurface::OnToplevelConfigure(void* data, xdg_toplevel*, std::int32_t
 void WaylandSurface::OnXdgConfigure(void* data, xdg_surface* surface, std::uint32_t serial) {
   auto* self = static_cast<WaylandSurface*>(data);
   xdg_surface_ack_configure(surface, serial);
-  self->Configure(static_cast<std::uint32_t>(self->toplevelWidth_),
-                  static_cast<std::uint32_t>(self->toplevelHeight_));
+  self->Configure(self->toplevelWidth_, self->toplevelHeight_);
 }
 
 void WaylandSurface::OnToplevelClose(void* data, xdg_toplevel*) {
