@@ -27,8 +27,9 @@ TEST(WaylandSizes, SurfaceAndBuffer) {
     bool viewport, clamped;
   };
   const Case cases[] = {
-      // sway at 1.5, 1.25 and 1.75: wl_output says 2, xdg-output the logical size.
-      {"1.5", 853, 682, {1280, 1024, 853, 682, 2}, true, 0, 1280, 1024, 1, true, false},
+      // sway at 1.5, 1.25, 1.75 and 4/3: wl_output says 2, xdg-output the logical size
+      // rounded down, and sway shows 853x682 units at 1.5 on 1280x1023 real pixels.
+      {"1.5", 853, 682, {1280, 1024, 853, 682, 2}, true, 0, 1280, 1023, 1, true, false},
       {"1.25", 640, 480, {800, 600, 640, 480, 2}, true, 0, 800, 600, 1, true, false},
       {"1.75", 800, 600, {1400, 1050, 800, 600, 2}, true, 0, 1400, 1050, 1, true, false},
       {"1.5 without xdg-output",
@@ -38,7 +39,7 @@ TEST(WaylandSizes, SurfaceAndBuffer) {
        true,
        0,
        1280,
-       1024,
+       1023,
        1,
        true,
        false},
@@ -112,7 +113,9 @@ TEST(WaylandSizes, SurfaceAndBuffer) {
     EXPECT_EQ(size.viewport, c.viewport) << c.what;
     EXPECT_EQ(!size.clamped.empty(), c.clamped) << c.what << ": " << size.clamped;
     EXPECT_TRUE(InBounds(size.bufferWidth, size.bufferHeight)) << c.what;
-    if (c.width > 0) EXPECT_EQ(size.surfaceWidth, c.width) << c.what;
+    if (c.width > 0) {
+      EXPECT_EQ(size.surfaceWidth, c.width) << c.what;
+    }
   }
 }
 

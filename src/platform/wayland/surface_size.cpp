@@ -46,6 +46,39 @@ std::string Size(std::int64_t width, std::int64_t height) {
   return std::to_string(width) + "x" + std::to_string(height);
 }
 
+// A scale as numerator / denominator.
+struct Fraction {
+  std::int64_t numerator = 1, denominator = 1;
+  // value x the scale, rounded half up as compositors round surface boxes. value is a
+  // surface size (at most kMaxSide) or the logical size the scale came from, so the
+  // product stays below 2^54.
+  std::int64_t Of(std::int64_t value) const {
+    return (value * 2 * numerator + denominator) / (2 * denominator);
+  }
+};
+
+// The scale of an output whose logical size the compositor gave as real / scale rounded
+// down (sway: 1280x1024 at 1.5 is 853x682). Of the scales that round so, the one of the
+// smallest denominator up to 120 (scales are set as 1.25 or 1.5, or in 120ths), the
+// largest of that denominator; else the real size over the logical one.
+Fraction OutputScale(const OutputGeometry& output, std::int64_t logicalWidth,
+                     std::int64_t logicalHeight) {
+  const std::int64_t realWidth = output.realWidth, realHeight = output.realHeight;
+  if (realWidth <= 0 || realHeight <= 0 || logicalWidth <= 0 || logicalHeight <= 0)
+    return {Scale(output), 1};
+  for (std::int64_t denominator = 1; denominator <= 120; ++denominator) {
+    // The largest numerator with real / (n / d) >= logical on both sides...
+    const std::int64_t numerator =
+        std::min(realWidth * denominator / logicalWidth, realHeight * denominator / logicalHeight);
+    // ...for which real / (n / d) < logical + 1 on both too. n x logical is at most
+    // real x d (below 2^39), so no product here overflows.
+    if (numerator > 0 && numerator * (logicalWidth + 1) > realWidth * denominator &&
+        numerator * (logicalHeight + 1) > realHeight * denominator)
+      return {numerator, denominator};
+  }
+  return {realWidth, logicalWidth};
+}
+
 }  // namespace
 
 void OutputDrawnSize(const OutputGeometry& output, bool viewporter, int& width, int& height) {
@@ -53,6 +86,12 @@ void OutputDrawnSize(const OutputGeometry& output, bool viewporter, int& width, 
   if (w <= 0 || h <= 0) {
     width = height = 0;
     return;
+  }
+  if (viewporter && output.logicalWidth > 0 && output.logicalHeight > 0) {
+    // What a surface of the logical size shows at the output's scale.
+    const Fraction scale = OutputScale(output, output.logicalWidth, output.logicalHeight);
+    w = scale.Of(output.logicalWidth);
+    h = scale.Of(output.logicalHeight);
   }
   if (!viewporter) {
     // Whole surface units at a bounded integer scale: what SizeSurface will draw, which
@@ -99,16 +138,13 @@ SurfaceSize SizeSurface(std::int64_t width, std::int64_t height, const OutputGeo
       bufferWidth = (width * preferred120 + 60) / 120;
       bufferHeight = (height * preferred120 + 60) / 120;
     } else {
-      // The output's real pixels over its logical size; the surface covers it all.
+      // The output's scale, from its real pixels over its logical size; the surface
+      // covers it all.
       const std::int64_t logicalWidth = output.logicalWidth > 0 ? output.logicalWidth : width;
       const std::int64_t logicalHeight = output.logicalHeight > 0 ? output.logicalHeight : height;
-      if (output.realWidth > 0 && output.realHeight > 0) {
-        bufferWidth = (width * output.realWidth * 2 + logicalWidth) / (2 * logicalWidth);
-        bufferHeight = (height * output.realHeight * 2 + logicalHeight) / (2 * logicalHeight);
-      } else {
-        bufferWidth = width * Scale(output);
-        bufferHeight = height * Scale(output);
-      }
+      const Fraction scale = OutputScale(output, logicalWidth, logicalHeight);
+      bufferWidth = scale.Of(width);
+      bufferHeight = scale.Of(height);
     }
     bufferWidth = std::max<std::int64_t>(1, bufferWidth);
     bufferHeight = std::max<std::int64_t>(1, bufferHeight);
