@@ -23,6 +23,7 @@ for case in layer scale2 xdg; do
   timeout 180 bash tests/wayland/sway_test.sh "$case" build/vortex build/tests/virtual_pointer
 done
 timeout 180 bash tests/wayland/fractional_test.sh build/vortex build/tests/virtual_pointer
+timeout 120 bash tests/wayland/layout_test.sh build/vortex build/tests/virtual_pointer
 timeout 120 bash tests/wayland/swayidle_test.sh build/vortex build/tests/virtual_pointer
 
 # Hosted mode under the real xscreensaver and xsecurelock, the xscreensaver helper
