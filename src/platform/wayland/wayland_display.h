@@ -79,6 +79,7 @@ struct WaylandDisplay {
   PresentCounters retired;                              // what the ones gone cost
   SurfaceEvents* events = nullptr;
   bool outputsChanged = false;  // an output came, went or changed since last asked
+  std::string clampedSaid;      // the last output drawn smaller than it is, said once
   // The serial of the pointer's last enter, for hiding the cursor over a surface.
   wl_pointer* pointer = nullptr;
   std::uint32_t pointerEnterSerial = 0;

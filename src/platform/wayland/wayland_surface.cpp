@@ -15,6 +15,9 @@ namespace {
 
 // As on X11: one damaged rectangle of a few unchanged pixels costs less than two.
 constexpr long long kMergeSlackPixels = 4096;
+// The X byte of XRGB8888 is to be ignored, but weston 10 reads it as alpha where it
+// takes a screenshot (a run came out black): it is written opaque.
+constexpr Color kOpaque = 0xFF000000u;
 // Changes piling up while no frame is shown: past this many, the next frame redraws
 // the whole surface.
 constexpr std::size_t kMaxDamageRects = 256;
@@ -152,9 +155,11 @@ void WaylandSurface::ApplySize() {
     configured_ = false;
     return;
   }
-  if (size.clamped != clamped_ && !size.clamped.empty())
+  // Every surface on that output would say it: said once.
+  if (!size.clamped.empty() && size.clamped != display_.clampedSaid) {
     std::fprintf(stderr, "vortex: %s\n", size.clamped.c_str());
-  clamped_ = size.clamped;
+    display_.clampedSaid = size.clamped;
+  }
   logicalWidth_ = size.surfaceWidth;
   logicalHeight_ = size.surfaceHeight;
   bufferWidth_ = size.bufferWidth;
@@ -230,10 +235,13 @@ void WaylandSurface::DrawWindowRect(ShmBuffer& buffer, const PixelRect& windowRe
   const PixelRect rect{inBuffer.left - left, inBuffer.top - top, inBuffer.right - left,
                        inBuffer.bottom - top};
   const std::size_t pitch = static_cast<std::size_t>(buffer.Width());
-  scaler_.Copy(*canvas_, rect,
-               buffer.Pixels() + static_cast<std::size_t>(inBuffer.top) * pitch +
-                   static_cast<std::size_t>(inBuffer.left),
-               pitch);
+  Color* const first = buffer.Pixels() + static_cast<std::size_t>(inBuffer.top) * pitch +
+                       static_cast<std::size_t>(inBuffer.left);
+  scaler_.Copy(*canvas_, rect, first, pitch);
+  for (int y = 0; y < inBuffer.Height(); ++y) {
+    Color* const row = first + static_cast<std::size_t>(y) * pitch;
+    std::for_each(row, row + inBuffer.Width(), [](Color& pixel) { pixel |= kOpaque; });
+  }
 }
 
 void WaylandSurface::Flush() {
@@ -256,7 +264,7 @@ void WaylandSurface::Flush() {
     std::fill_n(
         buffer->Pixels(),
         static_cast<std::size_t>(buffer->Width()) * static_cast<std::size_t>(buffer->Height()),
-        background_);
+        background_ | kOpaque);
     DrawWindowRect(*buffer, scaler_.PictureRect());
     counters_.pixelsSent += static_cast<long long>(buffer->Width()) * buffer->Height();
   } else {

@@ -101,7 +101,6 @@ class WaylandSurface final : public NativeWindow {
   std::uint32_t scale120_ = 0;  // the fractional scale x 120; 0: none
   int logicalWidth_ = 0, logicalHeight_ = 0;  // surface units
   int bufferWidth_ = 0, bufferHeight_ = 0;    // real pixels
-  std::string clamped_;                       // said once: the output is drawn smaller
 
   const Canvas* canvas_ = nullptr;  // the window's, as last presented
   PictureScaler scaler_;
