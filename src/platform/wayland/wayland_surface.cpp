@@ -13,8 +13,6 @@
 namespace vortex {
 namespace {
 
-// As on X11: one damaged rectangle of a few unchanged pixels costs less than two.
-constexpr long long kMergeSlackPixels = 4096;
 // The X byte of XRGB8888 is to be ignored, but weston 10 reads it as alpha where it
 // takes a screenshot (a run came out black): it is written opaque.
 constexpr Color kOpaque = 0xFF000000u;
@@ -129,6 +127,7 @@ void WaylandSurface::Unmap() {
   surface_ = nullptr;
   configured_ = false;
   scale120_ = 0;
+  logicalWidth_ = logicalHeight_ = bufferWidth_ = bufferHeight_ = 0;  // a new surface's
   pool_.Clear();
 }
 
@@ -160,10 +159,18 @@ void WaylandSurface::ApplySize() {
     std::fprintf(stderr, "vortex: %s\n", size.clamped.c_str());
     display_.clampedSaid = size.clamped;
   }
+  // sway configures its layer surfaces again whenever another one comes or goes, at
+  // the same size: only a new size is drawn anew.
+  const bool resized = size.surfaceWidth != logicalWidth_ || size.surfaceHeight != logicalHeight_ ||
+                       size.bufferWidth != bufferWidth_ || size.bufferHeight != bufferHeight_;
   logicalWidth_ = size.surfaceWidth;
   logicalHeight_ = size.surfaceHeight;
   bufferWidth_ = size.bufferWidth;
   bufferHeight_ = size.bufferHeight;
+  if (!resized) {
+    Flush();
+    return;
+  }
   if (size.viewport)
     wp_viewport_set_destination(viewport_, logicalWidth_, logicalHeight_);
   else
@@ -249,7 +256,8 @@ void WaylandSurface::Flush() {
   if (!needWhole_ && damage_.empty()) return;
   ShmBuffer* buffer = pool_.Acquire(bufferWidth_, bufferHeight_);
   if (buffer == nullptr) return;  // all held: the next present or frame tries again
-  MergeRects(damage_, kMergeSlackPixels);
+  // As on X11: a rectangle of a few unchanged pixels costs less than two.
+  MergeRects(damage_, MergeAllowance(scaler_.Placement()));
   std::vector<PixelRect> changed;  // buffer pixels
   for (const PixelRect& rect : damage_)
     if (const PixelRect inBuffer = InBuffer(rect); !inBuffer.Empty()) changed.push_back(inBuffer);
@@ -258,29 +266,31 @@ void WaylandSurface::Flush() {
   auto draw = [&](const PixelRect& rect) {
     DrawWindowRect(*buffer,
                    {rect.left - left, rect.top - top, rect.right - left, rect.bottom - top});
-    counters_.pixelsSent += Area(rect);
   };
+  const long long whole = static_cast<long long>(buffer->Width()) * buffer->Height();
+  // Sent: what the compositor is told changed (the damage). Repaired: what the buffer
+  // lacked of earlier frames, which it is not told about.
+  long long sent = 0;
+  for (const PixelRect& rect : changed) sent += Area(rect);
+  if (needWhole_) sent = whole;
   if (buffer->StaleAll()) {
-    std::fill_n(
-        buffer->Pixels(),
-        static_cast<std::size_t>(buffer->Width()) * static_cast<std::size_t>(buffer->Height()),
-        background_ | kOpaque);
+    std::fill_n(buffer->Pixels(), static_cast<std::size_t>(whole), background_ | kOpaque);
     DrawWindowRect(*buffer, scaler_.PictureRect());
-    counters_.pixelsSent += static_cast<long long>(buffer->Width()) * buffer->Height();
+    counters_.pixelsRepaired += whole - sent;
   } else {
     // What changed in earlier frames is in the buffer shown last: copied from there as
     // it is; only this frame's changes are scaled from the canvas.
     const ShmBuffer* latest = pool_.Latest();
     for (const PixelRect& rect : buffer->Stale()) {
-      if (latest == nullptr || latest == buffer) {
+      if (latest == nullptr || latest == buffer)
         draw(rect);
-        continue;
-      }
-      CopyRect(*latest, *buffer, rect);
-      counters_.pixelsSent += Area(rect);
+      else
+        CopyRect(*latest, *buffer, rect);
+      counters_.pixelsRepaired += Area(rect);
     }
     for (const PixelRect& rect : changed) draw(rect);
   }
+  counters_.pixelsSent += sent;
   // The other buffers lack this frame's changes now.
   for (const PixelRect& rect : changed) pool_.MarkStale(rect);
   buffer->MarkFresh();
