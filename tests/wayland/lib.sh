@@ -138,5 +138,6 @@ rain_moves_on() {
     done
   done
   changed=$(compare -metric AE "$WL_TMP/rain$output-a.png" "$WL_TMP/rain$output-b.png" null: 2>&1 || true)
-  [ "${changed%% *}" -gt 1000 ]
+  # compare writes a large count as 1.9e+06.
+  awk -v n="${changed%% *}" 'BEGIN { exit !(n + 0 > 1000) }'
 }
