@@ -1,6 +1,6 @@
 // What presenting cost, for VORTEX_STATS: a backend sums its presenters' counters and
 // prints one line a second,
-//   vortex: 18.0 steps/s 97.0 presents/s 130.0 puts/s 812345 sent-px/s 201234 changed-px/s 0.0 waits/s 0 repaired-px/s
+//   vortex: 18.0 steps/s 97.0 presents/s 130.0 puts/s 812345 sent-px/s 201234 changed-px/s 0.0 waits/s
 // (value before name; bench/cpu.sh reads the fields by name, so more may be added).
 #pragma once
 

@@ -87,9 +87,8 @@ ShmBuffer* ShmBufferPool::Make(int width, int height) {
     return nullptr;
   }
   wl_shm_pool* pool = wl_shm_create_pool(shm_, fd, static_cast<int32_t>(bytes));
-  wl_buffer* handle =
-      wl_shm_pool_create_buffer(pool, 0, width, height, static_cast<int32_t>(stride),
-                                WL_SHM_FORMAT_XRGB8888);
+  wl_buffer* handle = wl_shm_pool_create_buffer(
+      pool, 0, width, height, static_cast<int32_t>(stride), WL_SHM_FORMAT_XRGB8888);
   wl_shm_pool_destroy(pool);
   close(fd);
   auto buffer = std::make_unique<ShmBuffer>(handle, pixels, bytes, width, height);

@@ -149,8 +149,10 @@ const zxdg_output_v1_listener kXdgOutputListener = {
           output->logicalHeight = height;
         },
     // Version 3 ends a change with wl_output.done alone; earlier ones send both.
-    .done = [](void* data,
-               zxdg_output_v1*) { static_cast<WaylandOutput*>(data)->owner->outputsChanged = true; },
+    .done =
+        [](void* data, zxdg_output_v1*) {
+          static_cast<WaylandOutput*>(data)->owner->outputsChanged = true;
+        },
     .name = [](void*, zxdg_output_v1*, const char*) {},
     .description = [](void*, zxdg_output_v1*, const char*) {},
 };
@@ -294,8 +296,8 @@ void OnGlobal(void* data, wl_registry* registry, std::uint32_t name, const char*
     d.fractionalScale = Bind<wp_fractional_scale_manager_v1>(
         registry, name, &wp_fractional_scale_manager_v1_interface, version, 1);
   } else if (kind == zxdg_output_manager_v1_interface.name) {
-    d.xdgOutputManager = Bind<zxdg_output_manager_v1>(registry, name,
-                                                      &zxdg_output_manager_v1_interface, version, 3);
+    d.xdgOutputManager =
+        Bind<zxdg_output_manager_v1>(registry, name, &zxdg_output_manager_v1_interface, version, 3);
     for (const auto& output : d.outputs) DescribeInLayout(d, *output);
   }
 }

@@ -71,7 +71,8 @@ void WaylandSurface::Map() {
   output_ = display_.OutputAt(bounds_.x, bounds_.y);
   if (output_ == nullptr) return;
   surface_ = wl_compositor_create_surface(display_.compositor);
-  if (display_.viewporter != nullptr) viewport_ = wp_viewporter_get_viewport(display_.viewporter, surface_);
+  if (display_.viewporter != nullptr)
+    viewport_ = wp_viewporter_get_viewport(display_.viewporter, surface_);
   if (viewport_ != nullptr && display_.fractionalScale != nullptr) {
     fraction_ =
         wp_fractional_scale_manager_v1_get_fractional_scale(display_.fractionalScale, surface_);

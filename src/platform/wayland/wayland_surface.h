@@ -96,11 +96,11 @@ class WaylandSurface final : public NativeWindow {
   wl_callback* frame_ = nullptr;
 
   bool configured_ = false;
-  int toplevelWidth_ = 0, toplevelHeight_ = 0;      // the last toplevel configure's
+  int toplevelWidth_ = 0, toplevelHeight_ = 0;               // the last toplevel configure's
   std::int64_t configuredWidth_ = 0, configuredHeight_ = 0;  // surface units; 0: ours
-  std::uint32_t scale120_ = 0;  // the fractional scale x 120; 0: none
-  int logicalWidth_ = 0, logicalHeight_ = 0;  // surface units
-  int bufferWidth_ = 0, bufferHeight_ = 0;    // real pixels
+  std::uint32_t scale120_ = 0;                               // the fractional scale x 120; 0: none
+  int logicalWidth_ = 0, logicalHeight_ = 0;                 // surface units
+  int bufferWidth_ = 0, bufferHeight_ = 0;                   // real pixels
 
   const Canvas* canvas_ = nullptr;  // the window's, as last presented
   PictureScaler scaler_;
