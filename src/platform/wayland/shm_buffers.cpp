@@ -60,7 +60,6 @@ ShmBuffer* ShmBufferPool::Acquire(int width, int height) {
       ++it;
       continue;
     }
-    if (it->get() == latest_) latest_ = nullptr;
     if ((*it)->busy) retired_.push_back(std::move(*it));
     it = buffers_.erase(it);
   }
@@ -109,7 +108,6 @@ void ShmBufferPool::MarkAllStale() {
 // The surface goes with them: the compositor, which maps the memory itself, needs none
 // of them back.
 void ShmBufferPool::Clear() {
-  latest_ = nullptr;
   retired_.clear();
   buffers_.clear();
 }

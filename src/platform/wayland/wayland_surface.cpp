@@ -20,16 +20,6 @@ constexpr Color kOpaque = 0xFF000000u;
 // the whole surface.
 constexpr std::size_t kMaxDamageRects = 256;
 
-void CopyRect(const ShmBuffer& from, ShmBuffer& to, const PixelRect& rect) {
-  const std::size_t pitch = static_cast<std::size_t>(to.Width());
-  const std::size_t width = static_cast<std::size_t>(rect.Width());
-  for (int y = rect.top; y < rect.bottom; ++y) {
-    const std::size_t at =
-        static_cast<std::size_t>(y) * pitch + static_cast<std::size_t>(rect.left);
-    std::copy_n(from.Pixels() + at, width, to.Pixels() + at);
-  }
-}
-
 PixelRect Intersection(const PixelRect& a, const PixelRect& b) {
   const PixelRect both{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
                        std::min(a.bottom, b.bottom)};
@@ -279,14 +269,11 @@ void WaylandSurface::Flush() {
     DrawWindowRect(*buffer, scaler_.PictureRect());
     counters_.pixelsRepaired += whole - sent;
   } else {
-    // What changed in earlier frames is in the buffer shown last: copied from there as
-    // it is; only this frame's changes are scaled from the canvas.
-    const ShmBuffer* latest = pool_.Latest();
+    // What changed in earlier frames is scaled again from the canvas, which holds it
+    // still: cheaper than copying it from the buffer shown last, whose pixels the
+    // compositor has just read (two cache misses a row instead of one).
     for (const PixelRect& rect : buffer->Stale()) {
-      if (latest == nullptr || latest == buffer)
-        draw(rect);
-      else
-        CopyRect(*latest, *buffer, rect);
+      draw(rect);
       counters_.pixelsRepaired += Area(rect);
     }
     for (const PixelRect& rect : changed) draw(rect);
@@ -307,7 +294,6 @@ void WaylandSurface::Flush() {
   wl_callback_add_listener(frame_, &frameListener, this);
   wl_surface_commit(surface_);
   buffer->busy = true;
-  pool_.Committed(buffer);
   ++counters_.presents;
   ++counters_.puts;
   damage_.clear();
