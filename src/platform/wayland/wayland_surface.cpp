@@ -272,8 +272,17 @@ void WaylandSurface::Flush() {
     // What changed in earlier frames is scaled again from the canvas, which holds it
     // still: cheaper than copying it from the buffer shown last, whose pixels the
     // compositor has just read (two cache misses a row instead of one).
+    // A rectangle inside one drawn already, or inside this frame's changes (drawn
+    // below), is skipped: the rain changes the same cells frame after frame.
+    std::vector<PixelRect> drawn = changed;
     for (const PixelRect& rect : buffer->Stale()) {
+      const bool inside = std::any_of(drawn.begin(), drawn.end(), [&](const PixelRect& d) {
+        return d.left <= rect.left && d.top <= rect.top && d.right >= rect.right &&
+               d.bottom >= rect.bottom;
+      });
+      if (inside) continue;
       draw(rect);
+      drawn.push_back(rect);
       counters_.pixelsRepaired += Area(rect);
     }
     for (const PixelRect& rect : changed) draw(rect);
