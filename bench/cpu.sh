@@ -20,6 +20,9 @@
 #     seconds: measured per case and round (default 10)
 #     sizes:   default "800x600 1920x1080 3840x2160"
 #     CASES="floor run" and ROUNDS=1 in the environment narrow the run.
+#     BENCH_DISPLAY=N runs every X server on display :N (else the first free one;
+#     with --two-monitors, the first free from :N, else from :70), BENCH_UID=N the
+#     Wayland cases as that user (default 65534): the bench can run beside other work.
 # With --two-monitors it measures one 1024x768 monitor against two, each on a fresh
 # Xorg with the dummy driver (run as root):
 #   bench/cpu.sh --two-monitors path/to/vortex [seconds]
@@ -60,9 +63,16 @@ peak_kb() { awk '/^VmHWM/ { print $2 }' "/proc/$1/status"; }
 # start_xvfb WxH: a fresh Xvfb of that size; sets SERVER_PID and DISPLAY.
 start_xvfb() {
   rm -f "$TMP/display"
-  Xvfb -displayfd 9 -screen 0 "${1}x24" -nolisten tcp -noreset 9>"$TMP/display" >/dev/null 2>&1 &
-  SERVER_PID=$!
-  for _ in $(seq 100); do grep -q . "$TMP/display" 2>/dev/null && break; sleep 0.1; done
+  if [ -n "${BENCH_DISPLAY:-}" ]; then
+    Xvfb ":$BENCH_DISPLAY" -screen 0 "${1}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
+    SERVER_PID=$!
+    echo "$BENCH_DISPLAY" >"$TMP/display"
+    for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$BENCH_DISPLAY" ] && break; sleep 0.1; done
+  else
+    Xvfb -displayfd 9 -screen 0 "${1}x24" -nolisten tcp -noreset 9>"$TMP/display" >/dev/null 2>&1 &
+    SERVER_PID=$!
+    for _ in $(seq 100); do grep -q . "$TMP/display" 2>/dev/null && break; sleep 0.1; done
+  fi
   export DISPLAY=":$(head -n1 "$TMP/display")"
 }
 stop() { kill "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }
@@ -121,7 +131,7 @@ start_xmatrix() {
 # start_sway WxH OUTPUTS NAME: a headless sway with that many outputs of that size side
 # by side, and vortex /S on it once the rain runs, both as WAYLAND_USER (sway refuses
 # root), each with its own folders and a copy of vortex it can run.
-WAYLAND_USER=65534
+WAYLAND_USER=${BENCH_UID:-65534}
 start_sway() {
   local dir="$TMP/wayland-$3" i as
   mkdir -p "$dir/run" "$dir/home/config/vortex"
@@ -182,7 +192,7 @@ stat() {
 }
 
 if $TWO_MONITORS; then
-  display=70
+  display=${BENCH_DISPLAY:-70}
   for layout in 1024x768 1024x768+1024x768; do
     while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
       display=$((display + 1))

@@ -1,5 +1,5 @@
 # The Wayland backend of vortex: libwayland-client and the protocols' glue code that
-# wayland-scanner writes at build time (xdg-shell, viewporter and fractional-scale from
+# wayland-scanner writes at build time (xdg-shell, viewporter, fractional-scale and xdg-output from
 # Debian's wayland-protocols; wlr-layer-shell from our own description).
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(WAYLAND_CLIENT REQUIRED IMPORTED_TARGET wayland-client)
@@ -15,6 +15,7 @@ foreach(xml
     ${WAYLAND_PROTOCOLS_DIR}/stable/xdg-shell/xdg-shell.xml
     ${WAYLAND_PROTOCOLS_DIR}/stable/viewporter/viewporter.xml
     ${WAYLAND_PROTOCOLS_DIR}/staging/fractional-scale/fractional-scale-v1.xml
+    ${WAYLAND_PROTOCOLS_DIR}/unstable/xdg-output/xdg-output-unstable-v1.xml
     ${PROJECT_SOURCE_DIR}/src/platform/wayland/protocols/wlr-layer-shell-unstable-v1.xml)
   get_filename_component(name ${xml} NAME_WE)
   set(header ${VORTEX_WAYLAND_GENERATED}/${name}-client-protocol.h)

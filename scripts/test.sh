@@ -23,10 +23,15 @@ bash scripts/build-web.sh
 timeout 300 bash tests/web/web_test.sh build-web build/vortex-render
 
 # vortex on a headless sway, run as an unprivileged user: layer-shell surfaces, an
-# output at scale 2, xdg-shell toplevels; started by swayidle.
+# output at scale 2, xdg-shell toplevels; outputs at fractional scales; the pointer
+# across outputs laid out around one another; on a headless weston (its screenshot,
+# an output of scale 1000); started by swayidle.
 for case in layer scale2 xdg; do
   timeout 180 bash tests/wayland/sway_test.sh "$case" build/vortex build/tests/virtual_pointer
 done
+timeout 180 bash tests/wayland/fractional_test.sh build/vortex build/tests/virtual_pointer
+timeout 120 bash tests/wayland/layout_test.sh build/vortex build/tests/virtual_pointer
+timeout 120 bash tests/wayland/weston_test.sh build/vortex build/tests/virtual_pointer
 timeout 120 bash tests/wayland/swayidle_test.sh build/vortex build/tests/virtual_pointer
 
 # Hosted mode under the real xscreensaver and xsecurelock, the xscreensaver helper

@@ -14,6 +14,9 @@ struct PresentCounters {
   long long waits = 0;          // times the display had to finish reading first
   long long pixelsChanged = 0;  // window pixels of the changed rectangles, unmerged
   long long pixelsSent = 0;     // window pixels sent (merging adds some)
+  // Pixels a presenter wrote again into a buffer of its own that lacked them (a
+  // Wayland buffer back from the compositor), sent nowhere.
+  long long pixelsRepaired = 0;
 
   PresentCounters& operator+=(const PresentCounters& other) {
     presents += other.presents;
@@ -21,6 +24,7 @@ struct PresentCounters {
     waits += other.waits;
     pixelsChanged += other.pixelsChanged;
     pixelsSent += other.pixelsSent;
+    pixelsRepaired += other.pixelsRepaired;
     return *this;
   }
   friend PresentCounters operator-(PresentCounters a, const PresentCounters& b) {
@@ -29,6 +33,7 @@ struct PresentCounters {
     a.waits -= b.waits;
     a.pixelsChanged -= b.pixelsChanged;
     a.pixelsSent -= b.pixelsSent;
+    a.pixelsRepaired -= b.pixelsRepaired;
     return a;
   }
 };
@@ -41,9 +46,9 @@ inline void PrintPresentStats(std::FILE* out, double seconds, double steps,
   auto rate = [seconds](long long count) { return static_cast<double>(count) / seconds; };
   std::fprintf(out,
                "vortex: %.1f steps/s %.1f presents/s %.1f puts/s %.0f sent-px/s "
-               "%.0f changed-px/s %.1f waits/s\n",
+               "%.0f changed-px/s %.1f waits/s %.0f repaired-px/s\n",
                steps / seconds, rate(done.presents), rate(done.puts), rate(done.pixelsSent),
-               rate(done.pixelsChanged), rate(done.waits));
+               rate(done.pixelsChanged), rate(done.waits), rate(done.pixelsRepaired));
 }
 
 }  // namespace vortex

@@ -22,12 +22,13 @@ for option in --help -h; do
   run env -u DISPLAY "$VORTEX" "$option"
   [ "$STATUS" -eq 0 ] && [ ! -s "$TMP/err" ] || fail "vortex $option: status $STATUS, $(cat "$TMP/err")"
   for text in "/S" "/C" "/P" "-window-id ID" "above 0" "1.24 (800x600)" "0 to 6" \
-    "$XDG_CONFIG_HOME/vortex/VortexS.txt" "--xscreensaver-add" "--xscreensaver-remove"; do
+    "$XDG_CONFIG_HOME/vortex/VortexS.txt" "--xscreensaver-add" "--xscreensaver-remove" \
+    "VORTEX_BACKEND=x11|wayland" "VORTEX_WAYLAND_SHELL=xdg" "swayidle -w timeout 300 'vortex /S'"; do
     grep -qF -- "$text" "$TMP/out" || fail "vortex $option does not say \"$text\""
   done
 done
 [ ! -e "$XDG_CONFIG_HOME" ] || fail "--help touched the settings folder"
-pass "vortex --help and -h: modes, options, ranges, the settings file and the helper"
+pass "vortex --help and -h: modes, options, ranges, the settings file, the helper and Wayland"
 
 run "$VORTEX" --version
 [ "$STATUS" -eq 0 ] && grep -qxE 'vortex [0-9]+\.[0-9]+' "$TMP/out" || fail "vortex --version: $(cat "$TMP/out")"

@@ -3,7 +3,8 @@
 # run as that user too (it must reach sway's socket), and helpers to drive and read
 # the outputs. No X display is in any of their environments, so nothing can fall back
 # to X11 unnoticed. Source it with vortex's path and the virtual_pointer helper's.
-#   start_sway OUTPUT...   each "WIDTHxHEIGHT" or "WIDTHxHEIGHT@SCALE", side by side
+#   start_sway OUTPUT...   each "WIDTHxHEIGHT[@SCALE][+X+Y]": side by side, or at X,Y
+#                          of sway's layout (logical units); SCALE may be fractional
 set -euo pipefail
 
 VORTEX_SOURCE=${1:?usage: $0 path/to/vortex path/to/virtual_pointer}
@@ -62,12 +63,17 @@ start_sway() {
     echo "xwayland disable"
     # Coloured backgrounds and bar: any of them showing means the saver does not cover.
     for wanted in "$@"; do
+      position="$x 0"
+      if [[ $wanted == *+*+* ]]; then
+        position=$(echo "${wanted#*+}" | tr + ' ')
+        wanted=${wanted%%+*}
+      fi
       size=${wanted%@*} scale=1
       [ "$wanted" != "$size" ] && scale=${wanted#*@}
       width=${size%x*} height=${size#*x}
-      echo "output HEADLESS-$index resolution $size position $x 0 scale $scale bg #ff0000 solid_color"
-      OUTPUT_X+=("$x") OUTPUT_W+=("$width") OUTPUT_H+=("$height")
-      x=$((x + width / scale))
+      echo "output HEADLESS-$index resolution $size position $position scale $scale bg #ff0000 solid_color"
+      OUTPUT_X+=("${position% *}") OUTPUT_W+=("$width") OUTPUT_H+=("$height")
+      x=$((x + $(awk -v w="$width" -v s="$scale" 'BEGIN { print int(w / s) }')))
       index=$((index + 1))
     done
     printf 'bar {\n  position top\n  status_command echo bar\n  colors {\n    background #0000ff\n    statusline #ff00ff\n  }\n}\n'
@@ -132,5 +138,6 @@ rain_moves_on() {
     done
   done
   changed=$(compare -metric AE "$WL_TMP/rain$output-a.png" "$WL_TMP/rain$output-b.png" null: 2>&1 || true)
-  [ "${changed%% *}" -gt 1000 ]
+  # compare writes a large count as 1.9e+06.
+  awk -v n="${changed%% *}" 'BEGIN { exit !(n + 0 > 1000) }'
 }

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "platform/wayland/surface_size.h"
+
 namespace vortex {
 namespace {
 
@@ -58,7 +60,6 @@ ShmBuffer* ShmBufferPool::Acquire(int width, int height) {
       ++it;
       continue;
     }
-    if (it->get() == latest_) latest_ = nullptr;
     if ((*it)->busy) retired_.push_back(std::move(*it));
     it = buffers_.erase(it);
   }
@@ -69,9 +70,12 @@ ShmBuffer* ShmBufferPool::Acquire(int width, int height) {
 }
 
 ShmBuffer* ShmBufferPool::Make(int width, int height) {
-  if (width <= 0 || height <= 0) return nullptr;
-  const int stride = width * 4;
-  const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
+  // The sizes are bounded before they come here (surface_size.h); checked again where
+  // they become memory, in 64 bits.
+  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return nullptr;
+  const std::int64_t stride = std::int64_t{width} * 4;
+  if (stride * height > kMaxBufferBytes) return nullptr;
+  const std::size_t bytes = static_cast<std::size_t>(stride * height);
   const int fd = memfd_create("vortex-shm", MFD_CLOEXEC);
   if (fd < 0) return nullptr;
   void* pixels = MAP_FAILED;
@@ -82,8 +86,8 @@ ShmBuffer* ShmBufferPool::Make(int width, int height) {
     return nullptr;
   }
   wl_shm_pool* pool = wl_shm_create_pool(shm_, fd, static_cast<int32_t>(bytes));
-  wl_buffer* handle =
-      wl_shm_pool_create_buffer(pool, 0, width, height, stride, WL_SHM_FORMAT_XRGB8888);
+  wl_buffer* handle = wl_shm_pool_create_buffer(
+      pool, 0, width, height, static_cast<int32_t>(stride), WL_SHM_FORMAT_XRGB8888);
   wl_shm_pool_destroy(pool);
   close(fd);
   auto buffer = std::make_unique<ShmBuffer>(handle, pixels, bytes, width, height);
@@ -104,7 +108,6 @@ void ShmBufferPool::MarkAllStale() {
 // The surface goes with them: the compositor, which maps the memory itself, needs none
 // of them back.
 void ShmBufferPool::Clear() {
-  latest_ = nullptr;
   retired_.clear();
   buffers_.clear();
 }

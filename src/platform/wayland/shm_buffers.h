@@ -1,8 +1,10 @@
 // A few wl_shm buffers of one size, reused once the compositor releases them. Each
 // buffer remembers which of its pixels are out of date, so that drawing into it
-// copies only those: the rectangles presented since it was last drawn.
+// redraws only those: the rectangles presented since it was last drawn. A compositor
+// that releases a buffer before the next frame gets one buffer; one that holds the
+// buffer it shows (sway with its pixman renderer) gets two.
 //
-// - Pixels are XRGB8888, which is the canvas's 0x00RRGGBB in memory.
+// - Pixels are XRGB8888: the canvas's 0x00RRGGBB in memory, the X byte written 0xFF.
 // - Acquire returns null when every buffer is still held by the compositor (or the
 //   memory cannot be had): the caller keeps its changes for the next try.
 #pragma once
@@ -64,9 +66,6 @@ class ShmBufferPool {
   void MarkAllStale();
   // Frees every buffer, held or not: for a surface that goes away.
   void Clear();
-  // The buffer committed last (up to date when it was), null when it is gone.
-  ShmBuffer* Latest() const { return latest_; }
-  void Committed(ShmBuffer* buffer) { latest_ = buffer; }
 
  private:
   ShmBuffer* Make(int width, int height);
@@ -75,7 +74,6 @@ class ShmBufferPool {
   wl_shm* shm_;
   std::vector<std::unique_ptr<ShmBuffer>> buffers_;
   std::vector<std::unique_ptr<ShmBuffer>> retired_;  // held by the compositor still
-  ShmBuffer* latest_ = nullptr;
 };
 
 }  // namespace vortex

@@ -4,17 +4,22 @@
 
 #include <wayland-client.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/desktop/native_window.h"
 #include "platform/present_stats.h"
+#include "platform/wayland/surface_size.h"
 
 struct xdg_wm_base;
 struct zwlr_layer_shell_v1;
 struct wp_viewporter;
 struct wp_fractional_scale_manager_v1;
+struct zxdg_output_manager_v1;
+struct zxdg_output_v1;
 
 namespace vortex {
 
@@ -29,6 +34,11 @@ struct WaylandOutput {
   int modeWidth = 0, modeHeight = 0;  // the current mode, in the output's own direction
   std::int32_t transform = WL_OUTPUT_TRANSFORM_NORMAL;
   int scale = 1;
+  // Where the compositor has it, in logical units (xdg-output's, else wl_output's
+  // position), and its logical size (xdg-output's; 0 without).
+  zxdg_output_v1* xdgOutput = nullptr;
+  int layoutX = 0, layoutY = 0;
+  int logicalWidth = 0, logicalHeight = 0;
   bool described = false;  // its first `done` came
   bool gone = false;       // unplugged: kept only while surfaces may point at it
   DesktopRect desktop;     // where ReadMonitors put it, real pixels
@@ -37,6 +47,10 @@ struct WaylandOutput {
   int Width() const { return Turned() ? modeHeight : modeWidth; }
   int Height() const { return Turned() ? modeWidth : modeHeight; }
   bool Turned() const { return (transform & 1) != 0; }
+  OutputGeometry Geometry() const {
+    return {std::max(0, Width()), std::max(0, Height()), std::max(0, logicalWidth),
+            std::max(0, logicalHeight), scale};
+  }
 };
 
 // What the surfaces tell the platform.
@@ -45,6 +59,8 @@ class SurfaceEvents {
   virtual ~SurfaceEvents() = default;
   // The compositor will not show the surface any more.
   virtual void SurfaceClosed(WaylandSurface& surface) = 0;
+  // The surface cannot be drawn (a size out of bounds): the run ends with `reason`.
+  virtual void SurfaceFailed(const std::string& reason) = 0;
 };
 
 struct WaylandDisplay {
@@ -57,11 +73,13 @@ struct WaylandDisplay {
   xdg_wm_base* wmBase = nullptr;
   wp_viewporter* viewporter = nullptr;
   wp_fractional_scale_manager_v1* fractionalScale = nullptr;
+  zxdg_output_manager_v1* xdgOutputManager = nullptr;
   std::vector<std::unique_ptr<WaylandOutput>> outputs;  // in the order announced
   std::vector<WaylandSurface*> surfaces;                // every live one
   PresentCounters retired;                              // what the ones gone cost
   SurfaceEvents* events = nullptr;
   bool outputsChanged = false;  // an output came, went or changed since last asked
+  std::string clampedSaid;      // the last output drawn smaller than it is, said once
   // The serial of the pointer's last enter, for hiding the cursor over a surface.
   wl_pointer* pointer = nullptr;
   std::uint32_t pointerEnterSerial = 0;

@@ -12,10 +12,12 @@
 
 #include "fractional-scale-v1-client-protocol.h"
 #include "platform/wayland/evdev_keys.h"
+#include "platform/wayland/pointer_track.h"
 #include "platform/wayland/wayland_display.h"
 #include "platform/wayland/wayland_surface.h"
 #include "viewporter-client-protocol.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
+#include "xdg-output-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
 namespace vortex {
@@ -40,11 +42,25 @@ struct InputEvent {
 
 struct WaylandBackend final : SurfaceEvents {
   void SurfaceClosed(WaylandSurface& surface) override { closed.push_back(&surface); }
+  void SurfaceFailed(const std::string& reason) override {
+    if (failure.empty()) failure = reason;
+  }
 
   WaylandSurface* SurfaceOf(const wl_surface* surface) const {
     for (WaylandSurface* candidate : display.surfaces)
       if (candidate->Shows(surface)) return candidate;
     return nullptr;
+  }
+  // The pointer at surface-local (x, y) of the surface it is over, if one of ours.
+  void PointerAt(wl_fixed_t x, wl_fixed_t y) {
+    const WaylandSurface* surface = SurfaceOf(display.pointerSurface);
+    if (surface == nullptr) return;
+    InputEvent event;
+    pointerTrack.Move(surface->PointerSampleAt(wl_fixed_to_double(x), wl_fixed_to_double(y)),
+                      event.x, event.y);
+    event.button = buttons;
+    event.shift = shift;
+    input.push_back(event);
   }
   void HideCursorHere() {
     if (display.pointer != nullptr && display.cursorHidden && SurfaceOf(display.pointerSurface))
@@ -59,6 +75,8 @@ struct WaylandBackend final : SurfaceEvents {
   int buttons = 0;
   std::vector<InputEvent> input;
   std::vector<WaylandSurface*> closed;
+  std::string failure;  // a surface that cannot be drawn ends the run with it
+  PointerTrack pointerTrack;
 };
 
 namespace {
@@ -82,9 +100,16 @@ void OnOutputDone(void* data, wl_output*);
 
 const wl_output_listener kOutputListener = {
     .geometry =
-        [](void* data, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-           std::int32_t, const char*, const char*,
-           std::int32_t transform) { static_cast<WaylandOutput*>(data)->transform = transform; },
+        [](void* data, wl_output*, std::int32_t x, std::int32_t y, std::int32_t, std::int32_t,
+           std::int32_t, const char*, const char*, std::int32_t transform) {
+          auto* output = static_cast<WaylandOutput*>(data);
+          output->transform = transform;
+          // The position in the compositor's layout, unless xdg-output tells it.
+          if (output->xdgOutput == nullptr) {
+            output->layoutX = x;
+            output->layoutY = y;
+          }
+        },
     .mode =
         [](void* data, wl_output*, std::uint32_t flags, std::int32_t width, std::int32_t height,
            std::int32_t) {
@@ -108,14 +133,46 @@ void OnOutputDone(void* data, wl_output*) {
   output->owner->outputsChanged = true;
 }
 
+// xdg-output: where the output is in the compositor's layout and its size there, in
+// logical units; what wl_output cannot tell at a fractional scale.
+const zxdg_output_v1_listener kXdgOutputListener = {
+    .logical_position =
+        [](void* data, zxdg_output_v1*, std::int32_t x, std::int32_t y) {
+          auto* output = static_cast<WaylandOutput*>(data);
+          output->layoutX = x;
+          output->layoutY = y;
+        },
+    .logical_size =
+        [](void* data, zxdg_output_v1*, std::int32_t width, std::int32_t height) {
+          auto* output = static_cast<WaylandOutput*>(data);
+          output->logicalWidth = width;
+          output->logicalHeight = height;
+        },
+    // Version 3 ends a change with wl_output.done alone; earlier ones send both.
+    .done =
+        [](void* data, zxdg_output_v1*) {
+          static_cast<WaylandOutput*>(data)->owner->outputsChanged = true;
+        },
+    .name = [](void*, zxdg_output_v1*, const char*) {},
+    .description = [](void*, zxdg_output_v1*, const char*) {},
+};
+
+void DescribeInLayout(WaylandDisplay& d, WaylandOutput& output) {
+  if (d.xdgOutputManager == nullptr || output.xdgOutput != nullptr) return;
+  output.xdgOutput = zxdg_output_manager_v1_get_xdg_output(d.xdgOutputManager, output.output);
+  zxdg_output_v1_add_listener(output.xdgOutput, &kXdgOutputListener, &output);
+}
+
 const wl_pointer_listener kPointerListener = {
     .enter =
-        [](void* data, wl_pointer*, std::uint32_t serial, wl_surface* surface, wl_fixed_t,
-           wl_fixed_t) {
+        [](void* data, wl_pointer*, std::uint32_t serial, wl_surface* surface, wl_fixed_t surfaceX,
+           wl_fixed_t surfaceY) {
           auto* backend = static_cast<WaylandBackend*>(data);
           backend->display.pointerEnterSerial = serial;
           backend->display.pointerSurface = surface;
           backend->HideCursorHere();
+          // Crossing onto another output's surface brings an enter, not a motion.
+          backend->PointerAt(surfaceX, surfaceY);
         },
     .leave =
         [](void* data, wl_pointer*, std::uint32_t, wl_surface*) {
@@ -123,15 +180,7 @@ const wl_pointer_listener kPointerListener = {
         },
     .motion =
         [](void* data, wl_pointer*, std::uint32_t, wl_fixed_t surfaceX, wl_fixed_t surfaceY) {
-          auto* backend = static_cast<WaylandBackend*>(data);
-          const WaylandSurface* surface = backend->SurfaceOf(backend->display.pointerSurface);
-          if (surface == nullptr) return;
-          InputEvent event;
-          surface->ToDesktop(wl_fixed_to_double(surfaceX), wl_fixed_to_double(surfaceY), event.x,
-                             event.y);
-          event.button = backend->buttons;
-          event.shift = backend->shift;
-          backend->input.push_back(event);
+          static_cast<WaylandBackend*>(data)->PointerAt(surfaceX, surfaceY);
         },
     .button =
         [](void* data, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t button,
@@ -233,6 +282,7 @@ void OnGlobal(void* data, wl_registry* registry, std::uint32_t name, const char*
     output->name = name;
     output->output = Bind<wl_output>(registry, name, &wl_output_interface, version, 3);
     wl_output_add_listener(output->output, &kOutputListener, output.get());
+    DescribeInLayout(d, *output);
     d.outputs.push_back(std::move(output));
   } else if (kind == zwlr_layer_shell_v1_interface.name && !backend->forceXdg) {
     d.layerShell =
@@ -245,6 +295,10 @@ void OnGlobal(void* data, wl_registry* registry, std::uint32_t name, const char*
   } else if (kind == wp_fractional_scale_manager_v1_interface.name) {
     d.fractionalScale = Bind<wp_fractional_scale_manager_v1>(
         registry, name, &wp_fractional_scale_manager_v1_interface, version, 1);
+  } else if (kind == zxdg_output_manager_v1_interface.name) {
+    d.xdgOutputManager =
+        Bind<zxdg_output_manager_v1>(registry, name, &zxdg_output_manager_v1_interface, version, 3);
+    for (const auto& output : d.outputs) DescribeInLayout(d, *output);
   }
 }
 
@@ -298,12 +352,14 @@ void WaylandPlatform::OpenToolkit() {
 
 std::vector<DesktopRect> WaylandPlatform::ReadMonitors() {
   std::vector<DesktopRect> monitors;
+  const WaylandDisplay& d = backend_->display;
   int x = 0;
-  for (const auto& output : backend_->display.outputs) {
-    if (output->gone || !output->described || output->Width() <= 0 || output->Height() <= 0)
-      continue;
-    output->desktop = {x, 0, output->Width(), output->Height()};
-    x += output->Width();
+  for (const auto& output : d.outputs) {
+    int width = 0, height = 0;
+    OutputDrawnSize(output->Geometry(), d.viewporter != nullptr, width, height);
+    if (output->gone || !output->described || width <= 0 || height <= 0) continue;
+    output->desktop = {x, 0, width, height};
+    x += width;
     monitors.push_back(output->desktop);
   }
   if (monitors.empty()) Fail("the Wayland compositor shows no output to cover", 1);
@@ -336,6 +392,7 @@ int WaylandPlatform::PollEvents() {
   WaylandBackend& backend = *backend_;
   if (backend.display.display == nullptr) return 0;
   ReadEvents(0);
+  if (!backend.failure.empty()) Fail(backend.failure, 1);
   EndIfClosed();
   if (backend.display.outputsChanged) {
     backend.display.outputsChanged = false;

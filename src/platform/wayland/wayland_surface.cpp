@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 
 #include "fractional-scale-v1-client-protocol.h"
 #include "viewporter-client-protocol.h"
@@ -12,21 +13,12 @@
 namespace vortex {
 namespace {
 
-// As on X11: one damaged rectangle of a few unchanged pixels costs less than two.
-constexpr long long kMergeSlackPixels = 4096;
+// The X byte of XRGB8888 is to be ignored, but weston 10 reads it as alpha where it
+// takes a screenshot (a run came out black): it is written opaque.
+constexpr Color kOpaque = 0xFF000000u;
 // Changes piling up while no frame is shown: past this many, the next frame redraws
 // the whole surface.
 constexpr std::size_t kMaxDamageRects = 256;
-
-void CopyRect(const ShmBuffer& from, ShmBuffer& to, const PixelRect& rect) {
-  const std::size_t pitch = static_cast<std::size_t>(to.Width());
-  const std::size_t width = static_cast<std::size_t>(rect.Width());
-  for (int y = rect.top; y < rect.bottom; ++y) {
-    const std::size_t at =
-        static_cast<std::size_t>(y) * pitch + static_cast<std::size_t>(rect.left);
-    std::copy_n(from.Pixels() + at, width, to.Pixels() + at);
-  }
-}
 
 PixelRect Intersection(const PixelRect& a, const PixelRect& b) {
   const PixelRect both{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
@@ -69,8 +61,9 @@ void WaylandSurface::Map() {
   output_ = display_.OutputAt(bounds_.x, bounds_.y);
   if (output_ == nullptr) return;
   surface_ = wl_compositor_create_surface(display_.compositor);
-  if (display_.viewporter != nullptr && display_.fractionalScale != nullptr) {
+  if (display_.viewporter != nullptr)
     viewport_ = wp_viewporter_get_viewport(display_.viewporter, surface_);
+  if (viewport_ != nullptr && display_.fractionalScale != nullptr) {
     fraction_ =
         wp_fractional_scale_manager_v1_get_fractional_scale(display_.fractionalScale, surface_);
     static const wp_fractional_scale_v1_listener fractionListener = {OnPreferredScale};
@@ -125,6 +118,7 @@ void WaylandSurface::Unmap() {
   surface_ = nullptr;
   configured_ = false;
   scale120_ = 0;
+  logicalWidth_ = logicalHeight_ = bufferWidth_ = bufferHeight_ = 0;  // a new surface's
   pool_.Clear();
 }
 
@@ -135,40 +129,70 @@ void WaylandSurface::ReleasePixels() {
 }
 
 // A size of 0 leaves it to us: the output's, in surface units.
-void WaylandSurface::Configure(std::uint32_t width, std::uint32_t height) {
-  const int scale = std::max(1, output_->scale);
-  logicalWidth_ = width > 0 ? static_cast<int>(width) : output_->Width() / scale;
-  logicalHeight_ = height > 0 ? static_cast<int>(height) : output_->Height() / scale;
+void WaylandSurface::Configure(std::int64_t width, std::int64_t height) {
+  configuredWidth_ = width;
+  configuredHeight_ = height;
   configured_ = true;
   ApplySize();
 }
 
 void WaylandSurface::ApplySize() {
   if (!configured_) return;
-  if (viewport_ != nullptr && scale120_ > 0) {
-    bufferWidth_ = static_cast<int>(std::lround(logicalWidth_ * scale120_ / 120.0));
-    bufferHeight_ = static_cast<int>(std::lround(logicalHeight_ * scale120_ / 120.0));
-    wp_viewport_set_destination(viewport_, logicalWidth_, logicalHeight_);
-  } else {
-    const int scale = std::max(1, output_->scale);
-    bufferWidth_ = logicalWidth_ * scale;
-    bufferHeight_ = logicalHeight_ * scale;
-    wl_surface_set_buffer_scale(surface_, scale);
+  const SurfaceSize size = SizeSurface(configuredWidth_, configuredHeight_, output_->Geometry(),
+                                       viewport_ != nullptr, scale120_);
+  if (!size.refused.empty()) {
+    display_.events->SurfaceFailed(size.refused);
+    configured_ = false;
+    return;
   }
+  // Every surface on that output would say it: said once.
+  if (!size.clamped.empty() && size.clamped != display_.clampedSaid) {
+    std::fprintf(stderr, "vortex: %s\n", size.clamped.c_str());
+    display_.clampedSaid = size.clamped;
+  }
+  // sway configures its layer surfaces again whenever another one comes or goes, at
+  // the same size: only a new size is drawn anew.
+  const bool resized = size.surfaceWidth != logicalWidth_ || size.surfaceHeight != logicalHeight_ ||
+                       size.bufferWidth != bufferWidth_ || size.bufferHeight != bufferHeight_;
+  logicalWidth_ = size.surfaceWidth;
+  logicalHeight_ = size.surfaceHeight;
+  bufferWidth_ = size.bufferWidth;
+  bufferHeight_ = size.bufferHeight;
+  if (!resized) {
+    Flush();
+    return;
+  }
+  if (size.viewport)
+    wp_viewport_set_destination(viewport_, logicalWidth_, logicalHeight_);
+  else
+    wl_surface_set_buffer_scale(surface_, size.bufferScale);
   needWhole_ = true;
   Flush();
 }
 
-double WaylandSurface::Scale() const {
-  if (viewport_ != nullptr && scale120_ > 0) return scale120_ / 120.0;
-  return output_ != nullptr ? std::max(1, output_->scale) : 1;
+double WaylandSurface::RealPerUnitX() const {
+  return logicalWidth_ > 0 ? static_cast<double>(bufferWidth_) / logicalWidth_ : 1;
+}
+double WaylandSurface::RealPerUnitY() const {
+  return logicalHeight_ > 0 ? static_cast<double>(bufferHeight_) / logicalHeight_ : 1;
 }
 
-void WaylandSurface::ToDesktop(double surfaceX, double surfaceY, int& x, int& y) const {
-  const int left = output_ != nullptr ? output_->desktop.x : 0;
-  const int top = output_ != nullptr ? output_->desktop.y : 0;
-  x = left + static_cast<int>(std::floor(surfaceX * Scale()));
-  y = top + static_cast<int>(std::floor(surfaceY * Scale()));
+PointerSample WaylandSurface::PointerSampleAt(double surfaceX, double surfaceY) const {
+  PointerSample sample;
+  sample.output = output_;
+  sample.realPerUnitX = RealPerUnitX();
+  sample.realPerUnitY = RealPerUnitY();
+  sample.layoutX = surfaceX;
+  sample.layoutY = surfaceY;
+  if (output_ != nullptr) {
+    sample.layoutX += output_->layoutX;
+    sample.layoutY += output_->layoutY;
+    sample.desktopX = output_->desktop.x;
+    sample.desktopY = output_->desktop.y;
+  }
+  sample.desktopX += static_cast<int>(std::floor(surfaceX * sample.realPerUnitX));
+  sample.desktopY += static_cast<int>(std::floor(surfaceY * sample.realPerUnitY));
+  return sample;
 }
 
 void WaylandSurface::Present(const Canvas& canvas, const WindowPlacement& place,
@@ -209,10 +233,13 @@ void WaylandSurface::DrawWindowRect(ShmBuffer& buffer, const PixelRect& windowRe
   const PixelRect rect{inBuffer.left - left, inBuffer.top - top, inBuffer.right - left,
                        inBuffer.bottom - top};
   const std::size_t pitch = static_cast<std::size_t>(buffer.Width());
-  scaler_.Copy(*canvas_, rect,
-               buffer.Pixels() + static_cast<std::size_t>(inBuffer.top) * pitch +
-                   static_cast<std::size_t>(inBuffer.left),
-               pitch);
+  Color* const first = buffer.Pixels() + static_cast<std::size_t>(inBuffer.top) * pitch +
+                       static_cast<std::size_t>(inBuffer.left);
+  scaler_.Copy(*canvas_, rect, first, pitch);
+  for (int y = 0; y < inBuffer.Height(); ++y) {
+    Color* const row = first + static_cast<std::size_t>(y) * pitch;
+    std::for_each(row, row + inBuffer.Width(), [](Color& pixel) { pixel |= kOpaque; });
+  }
 }
 
 void WaylandSurface::Flush() {
@@ -220,7 +247,8 @@ void WaylandSurface::Flush() {
   if (!needWhole_ && damage_.empty()) return;
   ShmBuffer* buffer = pool_.Acquire(bufferWidth_, bufferHeight_);
   if (buffer == nullptr) return;  // all held: the next present or frame tries again
-  MergeRects(damage_, kMergeSlackPixels);
+  // As on X11: a rectangle of a few unchanged pixels costs less than two.
+  MergeRects(damage_, MergeAllowance(scaler_.Placement()));
   std::vector<PixelRect> changed;  // buffer pixels
   for (const PixelRect& rect : damage_)
     if (const PixelRect inBuffer = InBuffer(rect); !inBuffer.Empty()) changed.push_back(inBuffer);
@@ -229,29 +257,37 @@ void WaylandSurface::Flush() {
   auto draw = [&](const PixelRect& rect) {
     DrawWindowRect(*buffer,
                    {rect.left - left, rect.top - top, rect.right - left, rect.bottom - top});
-    counters_.pixelsSent += Area(rect);
   };
+  const long long whole = static_cast<long long>(buffer->Width()) * buffer->Height();
+  // Sent: what the compositor is told changed (the damage). Repaired: what the buffer
+  // lacked of earlier frames, which it is not told about.
+  long long sent = 0;
+  for (const PixelRect& rect : changed) sent += Area(rect);
+  if (needWhole_) sent = whole;
   if (buffer->StaleAll()) {
-    std::fill_n(
-        buffer->Pixels(),
-        static_cast<std::size_t>(buffer->Width()) * static_cast<std::size_t>(buffer->Height()),
-        background_);
+    std::fill_n(buffer->Pixels(), static_cast<std::size_t>(whole), background_ | kOpaque);
     DrawWindowRect(*buffer, scaler_.PictureRect());
-    counters_.pixelsSent += static_cast<long long>(buffer->Width()) * buffer->Height();
+    counters_.pixelsRepaired += whole - sent;
   } else {
-    // What changed in earlier frames is in the buffer shown last: copied from there as
-    // it is; only this frame's changes are scaled from the canvas.
-    const ShmBuffer* latest = pool_.Latest();
+    // What changed in earlier frames is scaled again from the canvas, which holds it
+    // still: cheaper than copying it from the buffer shown last, whose pixels the
+    // compositor has just read (two cache misses a row instead of one).
+    // A rectangle inside one drawn already, or inside this frame's changes (drawn
+    // below), is skipped: the rain changes the same cells frame after frame.
+    std::vector<PixelRect> drawn = changed;
     for (const PixelRect& rect : buffer->Stale()) {
-      if (latest == nullptr || latest == buffer) {
-        draw(rect);
-        continue;
-      }
-      CopyRect(*latest, *buffer, rect);
-      counters_.pixelsSent += Area(rect);
+      const bool inside = std::any_of(drawn.begin(), drawn.end(), [&](const PixelRect& d) {
+        return d.left <= rect.left && d.top <= rect.top && d.right >= rect.right &&
+               d.bottom >= rect.bottom;
+      });
+      if (inside) continue;
+      draw(rect);
+      drawn.push_back(rect);
+      counters_.pixelsRepaired += Area(rect);
     }
     for (const PixelRect& rect : changed) draw(rect);
   }
+  counters_.pixelsSent += sent;
   // The other buffers lack this frame's changes now.
   for (const PixelRect& rect : changed) pool_.MarkStale(rect);
   buffer->MarkFresh();
@@ -267,7 +303,6 @@ void WaylandSurface::Flush() {
   wl_callback_add_listener(frame_, &frameListener, this);
   wl_surface_commit(surface_);
   buffer->busy = true;
-  pool_.Committed(buffer);
   ++counters_.presents;
   ++counters_.puts;
   damage_.clear();
@@ -297,8 +332,7 @@ void WaylandSurface::OnToplevelConfigure(void* data, xdg_toplevel*, std::int32_t
 void WaylandSurface::OnXdgConfigure(void* data, xdg_surface* surface, std::uint32_t serial) {
   auto* self = static_cast<WaylandSurface*>(data);
   xdg_surface_ack_configure(surface, serial);
-  self->Configure(static_cast<std::uint32_t>(self->toplevelWidth_),
-                  static_cast<std::uint32_t>(self->toplevelHeight_));
+  self->Configure(self->toplevelWidth_, self->toplevelHeight_);
 }
 
 void WaylandSurface::OnToplevelClose(void* data, xdg_toplevel*) {

@@ -5,8 +5,11 @@
 //
 // - Mapped on Show; the first picture goes up once the compositor has configured the
 //   surface. A window moved to another output is mapped there anew.
-// - Scale: a fractional scale through the viewporter where the compositor offers
-//   both, else the output's integer scale as the buffer scale.
+// - Scale: where the compositor offers the viewporter, a buffer of the output's real
+//   pixels stretched over the surface (the scale the fractional-scale protocol
+//   prefers, else the output's mode over its logical size); without it, the output's
+//   integer scale as the buffer scale. Sizes are bounded (see surface_size.h): one
+//   line says when an output is drawn smaller than it is.
 // - Presents are held while the compositor has not shown the last one (frame
 //   callbacks): an output that is off or hidden costs no drawing; what changed in the
 //   meantime goes up at the next frame, only the changed rectangles damaged.
@@ -19,6 +22,7 @@
 #include "platform/desktop/native_window.h"
 #include "platform/present_stats.h"
 #include "platform/scaled_copy.h"
+#include "platform/wayland/pointer_track.h"
 #include "platform/wayland/shm_buffers.h"
 #include "platform/wayland/wayland_display.h"
 
@@ -49,9 +53,9 @@ class WaylandSurface final : public NativeWindow {
   void ReleasePixels() override;
 
   bool Shows(const wl_surface* surface) const { return surface != nullptr && surface == surface_; }
-  // Where surface-local coordinates (what the compositor reports) lie on the desktop,
-  // in real pixels.
-  void ToDesktop(double surfaceX, double surfaceY, int& x, int& y) const;
+  // Where surface-local coordinates (what the compositor reports) lie: in the
+  // compositor's layout and on the desktop, in real pixels.
+  PointerSample PointerSampleAt(double surfaceX, double surfaceY) const;
   // The output it is on went away (or it is on none).
   bool OutputGone() const { return output_ == nullptr || output_->gone; }
   const PresentCounters& Counters() const { return counters_; }
@@ -59,12 +63,13 @@ class WaylandSurface final : public NativeWindow {
  private:
   void Map();
   void Unmap();
-  void Configure(std::uint32_t width, std::uint32_t height);
+  void Configure(std::int64_t width, std::int64_t height);
   void ApplySize();
   void Flush();
   void DrawWindowRect(ShmBuffer& buffer, const PixelRect& windowRect) const;
   PixelRect InBuffer(const PixelRect& windowRect) const;
-  double Scale() const;
+  double RealPerUnitX() const;
+  double RealPerUnitY() const;
 
   static void OnLayerConfigure(void* data, zwlr_layer_surface_v1* layer, std::uint32_t serial,
                                std::uint32_t width, std::uint32_t height);
@@ -91,10 +96,11 @@ class WaylandSurface final : public NativeWindow {
   wl_callback* frame_ = nullptr;
 
   bool configured_ = false;
-  int toplevelWidth_ = 0, toplevelHeight_ = 0;  // the last toplevel configure's
-  int logicalWidth_ = 0, logicalHeight_ = 0;    // surface units
-  std::uint32_t scale120_ = 0;                  // the fractional scale x 120; 0: none
-  int bufferWidth_ = 0, bufferHeight_ = 0;      // real pixels
+  int toplevelWidth_ = 0, toplevelHeight_ = 0;               // the last toplevel configure's
+  std::int64_t configuredWidth_ = 0, configuredHeight_ = 0;  // surface units; 0: ours
+  std::uint32_t scale120_ = 0;                               // the fractional scale x 120; 0: none
+  int logicalWidth_ = 0, logicalHeight_ = 0;                 // surface units
+  int bufferWidth_ = 0, bufferHeight_ = 0;                   // real pixels
 
   const Canvas* canvas_ = nullptr;  // the window's, as last presented
   PictureScaler scaler_;
