@@ -30,6 +30,7 @@ if(VORTEX_DESKTOP)
                                    X11::X11 X11::Xext)
 
   include(${PROJECT_SOURCE_DIR}/cmake/Wayland.cmake)
+  include(${PROJECT_SOURCE_DIR}/cmake/GnomeIdle.cmake)
 
   add_executable(vortex ${PROJECT_SOURCE_DIR}/src/main/vortex_main.cpp)
   target_link_libraries(vortex PRIVATE vortex_sdl vortex_wayland)

@@ -9,7 +9,7 @@ set -euo pipefail
 program_build=(
   build-essential cmake ninja-build pkg-config file
   libsdl2-dev libfltk1.3-dev libgif-dev libpng-dev libx11-dev libxfixes-dev libxext-dev
-  libwayland-dev libwayland-bin wayland-protocols libsystemd-dev
+  libwayland-dev libwayland-bin wayland-protocols libsystemd-dev libglib2.0-dev
 )
 packages=(
   "${program_build[@]}"
