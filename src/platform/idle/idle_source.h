@@ -1,15 +1,13 @@
-// One way of learning that the session is idle, for the idle watcher: a file
-// descriptor to wait on, and what arrived on it.
+// One way of learning that the session is idle. The watcher polls Fd() for reading
+// (with TimeoutMs(), -1 for none), calls Dispatch() when it is readable or timed out,
+// and then reads Idle(), Inhibited() and Locked().
 #pragma once
-
 #include <cstdint>
-
 namespace vortex {
-
 class IdleSource {
  public:
   virtual ~IdleSource() = default;
-  virtual const char* Name() const = 0;  // what it uses, for the one-line messages
+  virtual const char* Name() const = 0;           // what it uses, for the one-line messages
   virtual int Fd() const = 0;
   virtual int TimeoutMs() const { return -1; }
   // (Re)arms the watch: Idle() turns true after `ms` milliseconds without input and
@@ -23,5 +21,4 @@ class IdleSource {
   // The session is locked (as far as this source can tell).
   virtual bool Locked() { return false; }
 };
-
 }  // namespace vortex
