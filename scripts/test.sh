@@ -24,9 +24,10 @@ done
 timeout 120 bash tests/wayland/swayidle_test.sh build/vortex build/tests/virtual_pointer
 
 # Hosted mode under the real xscreensaver and xsecurelock, the xscreensaver helper
-# and the settings hosted mode shares with the dialog; then the Debian package
+# and the settings hosted mode shares with the dialog, the idle watcher on X11 (and
+# its refusal beside xscreensaver); then the Debian package
 # built, installed, run by xscreensaver and removed.
-for hosted in xscreensaver xscreensaver_list xsecurelock xml window settings; do
+for hosted in xscreensaver xscreensaver_list xsecurelock xml window settings idle; do
   timeout 120 bash "tests/hosted/${hosted}_test.sh" build/vortex
 done
 timeout 600 bash tests/hosted/package_test.sh build-package
