@@ -17,11 +17,14 @@ cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 # vortex on a headless sway, run as an unprivileged user: layer-shell surfaces, an
-# output at scale 2, xdg-shell toplevels; started by swayidle.
+# output at scale 2, xdg-shell toplevels; started by swayidle and by its own watcher.
 for case in layer scale2 xdg; do
   timeout 180 bash tests/wayland/sway_test.sh "$case" build/vortex build/tests/virtual_pointer
 done
 timeout 120 bash tests/wayland/swayidle_test.sh build/vortex build/tests/virtual_pointer
+# The idle watcher there (KDE's idle protocol), and an idle inhibitor holding it off.
+timeout 120 bash tests/wayland/idle_test.sh build/vortex build/tests/virtual_pointer \
+  build/tests/idle_inhibitor
 
 # Hosted mode under the real xscreensaver and xsecurelock, the xscreensaver helper
 # and the settings hosted mode shares with the dialog, the idle watcher on X11 (and
