@@ -25,6 +25,9 @@ timeout 120 bash tests/wayland/swayidle_test.sh build/vortex build/tests/virtual
 # The idle watcher there (KDE's idle protocol), and an idle inhibitor holding it off.
 timeout 120 bash tests/wayland/idle_test.sh build/vortex build/tests/virtual_pointer \
   build/tests/idle_inhibitor
+# The same under KWin (ext-idle-notify-v1), on its X11-windowed backend in an Xvfb.
+timeout 150 bash tests/wayland/kwin_idle_test.sh build/vortex build/tests/virtual_pointer \
+  build/tests/idle_inhibitor
 
 # Hosted mode under the real xscreensaver and xsecurelock, the xscreensaver helper
 # and the settings hosted mode shares with the dialog, the idle watcher on X11 (and

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# The idle watcher under KWin 5.27 (ext-idle-notify-v1), on KWin's X11-windowed
+# backend inside an Xvfb: KWin has no virtual-keyboard protocol, so xdotool's pointer
+# moves on the Xvfb are the input that ends runs, and the Xvfb's screen is KWin's
+# output. After 2 s without input the watcher starts vortex /S, whose rain covers
+# the output; a move ends it and the next idle period starts another; a shown window
+# holding an idle inhibitor keeps runs away; SIGTERM ends the watcher and its run.
+# Debian's kwin_wayland carries a file capability that containers refuse: a copy
+# without it runs.
+#   usage: kwin_idle_test.sh path/to/vortex path/to/virtual_pointer path/to/idle_inhibitor
+INHIBITOR_SOURCE=${3:?usage: $0 path/to/vortex path/to/virtual_pointer path/to/idle_inhibitor}
+source "$(dirname "$0")/lib.sh"
+install -m 755 "$INHIBITOR_SOURCE" "$WL_TMP/bin/idle_inhibitor"
+install -m 755 /usr/bin/kwin_wayland "$WL_TMP/bin/kwin_wayland"
+
+Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp -noreset 9>"$WL_TMP/display" \
+  >"$WL_TMP/xvfb.log" 2>&1 &
+wait_for "grep -q . '$WL_TMP/display'" 20 || fail "Xvfb did not start"
+export DISPLAY=":$(head -n1 "$WL_TMP/display")"
+WAYLAND_DISPLAY='' user_command
+"${USER_COMMAND[@]}" DISPLAY="$DISPLAY" "$WL_TMP/bin/kwin_wayland" --x11-display "$DISPLAY" \
+  --socket wayland-kwin --width 1024 --height 768 >"$WL_TMP/kwin.log" 2>&1 &
+wait_for "[ -S '$WL_TMP/run/wayland-kwin' ]" 30 || fail "KWin did not start: $(tail -5 "$WL_TMP/kwin.log")"
+export WAYLAND_DISPLAY=wayland-kwin
+# The watcher and its runs see only the Wayland display.
+move() { xdotool mousemove "$1" "$2"; }
+
+runs_of() { pgrep -P "$1" -x vortex || true; }
+wait_run() {
+  wait_for "[ -n \"\$(runs_of $1)\" ] && [ \"\$(runs_of $1)\" != '${2:-}' ]" 20 ||
+    fail "no run started after the idle time: $(stderr_of "$1")"
+  RUN=$(runs_of "$1")
+}
+# Green rain that changes on KWin's output, as the Xvfb shows it.
+rain_shown() {
+  import -window root "$WL_TMP/a.png"
+  sleep 1
+  import -window root "$WL_TMP/b.png"
+  [ "$(channel_max "$WL_TMP/b.png" G 0 0 1024 768)" -ge 150 ] || return 1
+  changed=$(compare -metric AE "$WL_TMP/a.png" "$WL_TMP/b.png" null: 2>&1 || true)
+  [ "${changed%% *}" -gt 1000 ]
+}
+
+start_vortex --on-idle 0.03
+watcher=$VORTEX_PID
+wait_run "$watcher"
+grep -q "ext-idle-notify-v1" "${STDERR_OF[$watcher]}" || fail "not ext-idle-notify-v1: $(stderr_of "$watcher")"
+wait_for rain_shown 20 || fail "no rain on KWin's output from the run the watcher started"
+pass "idle for 2 s under KWin, the watcher (ext-idle-notify-v1) starts vortex /S and its rain shows"
+
+first=$RUN
+move 500 400
+move 540 440
+wait_for "! running $first" 5 || fail "a pointer move did not end the run"
+pass "a pointer move ends that run"
+wait_run "$watcher" "$first"
+pass "the next idle period starts another run"
+
+kill "$RUN"
+wait_for "! running $RUN" 5 || fail "the run did not end on SIGTERM"
+user_command
+"${USER_COMMAND[@]}" "$WL_TMP/bin/idle_inhibitor" >"$WL_TMP/inhibitor.log" 2>&1 &
+inhibitor=$!
+wait_for "grep -qs ready '$WL_TMP/inhibitor.log'" 10 || fail "no inhibitor: $(cat "$WL_TMP/inhibitor.log")"
+move 300 300
+sleep 6
+[ -z "$(runs_of "$watcher")" ] || fail "a run started while a shown window inhibits idleness"
+pass "while a shown window holds an idle inhibitor, no run starts"
+kill "$inhibitor"
+wait "$inhibitor" 2>/dev/null || true
+move 320 320
+wait_run "$watcher"
+pass "the inhibitor gone, the next idle period starts a run"
+
+kill -TERM "$watcher"
+wait_exit "$watcher" 5
+running "$RUN" && fail "SIGTERM ended the watcher and left its run"
+pass "SIGTERM ends the watcher and the run it started"
