@@ -21,7 +21,7 @@ packages=(
   xserver-xorg-core xserver-xorg-video-dummy xcvt
   sway swayidle grim wtype weston
   nsis zip unzip file icoutils lintian mate-screensaver dbus-x11
-  mutter kwin-wayland dbus gsettings-desktop-schemas
+  mutter kwin-wayland dbus gsettings-desktop-schemas python3-dbus python3-gi
   emscripten chromium
   wine32:i386
 )
