@@ -81,7 +81,7 @@ std::vector<std::filesystem::path> LockFolders() {
   return LockFolders("/run/user/" + std::to_string(geteuid()), PasswordDatabaseHome());
 }
 
-std::string LockName() {
+std::string LockName(const std::string& program) {
   std::string display;
   if (const char* x = std::getenv("DISPLAY"); x && *x) {
     display = x;
@@ -91,10 +91,10 @@ std::string LockName() {
   } else if (const char* wayland = std::getenv("WAYLAND_DISPLAY"); wayland && *wayland) {
     display = wayland;
   }
-  if (display.empty()) return kLockName;
+  if (display.empty()) return program + ".lock";
   for (char& c : display)
     if (c == '/') c = '_';
-  return "vortex-" + display + ".lock";
+  return program + "-" + display + ".lock";
 }
 
 }  // namespace vortex

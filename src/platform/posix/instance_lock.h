@@ -47,7 +47,8 @@ std::vector<std::filesystem::path> LockFolders(const std::filesystem::path& runt
                                                const std::filesystem::path& home);
 
 // The lock's name: one per display ("vortex-:1.lock"), as the window search of a
-// second copy looks at one display only; kLockName without one.
-std::string LockName();
+// second copy looks at one display only; kLockName without one. Another `program`
+// ("vortex-on-idle") gets locks of its own, named the same way.
+std::string LockName(const std::string& program = "vortex");
 
 }  // namespace vortex
