@@ -22,9 +22,11 @@ for case in layer scale2 xdg; do
   timeout 180 bash tests/wayland/sway_test.sh "$case" build/vortex build/tests/virtual_pointer
 done
 timeout 120 bash tests/wayland/swayidle_test.sh build/vortex build/tests/virtual_pointer
-# GNOME's idleness from a headless mutter on a session bus of its own.
+# GNOME's idleness from a headless mutter on a session bus of its own: the idle source
+# alone, then vortex --on-idle starting runs.
 timeout 120 bash tests/idle/gnome_idle_test.sh build/vortex build/tests/virtual_pointer \
   build/tests/gnome_idle_probe
+timeout 150 bash tests/idle/gnome_watcher_test.sh build/vortex build/tests/virtual_pointer
 
 # Hosted mode under the real xscreensaver and xsecurelock, the xscreensaver helper
 # and the settings hosted mode shares with the dialog; then the Debian package

@@ -15,6 +15,11 @@ path = desktop.CreateSession(dbus_interface="org.gnome.Mutter.RemoteDesktop")
 session = dbus.Interface(bus.get_object("org.gnome.Mutter.RemoteDesktop", path),
                          "org.gnome.Mutter.RemoteDesktop.Session")
 session.Start()
+# Mutter adds the session's virtual keyboard and pointer to the seat at their first
+# input, and a client learns of them only then: the first of each would be lost.
+session.NotifyKeyboardKeycode(KEY_A, True)
+session.NotifyKeyboardKeycode(KEY_A, False)
+session.NotifyPointerMotionRelative(1.0, 1.0)
 print("ready", flush=True)
 for line in sys.stdin:
     if line.strip() == "key":
