@@ -17,11 +17,14 @@ cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 # vortex on a headless sway, run as an unprivileged user: layer-shell surfaces, an
-# output at scale 2, xdg-shell toplevels; started by swayidle.
+# output at scale 2, xdg-shell toplevels; started by swayidle and by its own watcher.
 for case in layer scale2 xdg; do
   timeout 180 bash tests/wayland/sway_test.sh "$case" build/vortex build/tests/virtual_pointer
 done
 timeout 120 bash tests/wayland/swayidle_test.sh build/vortex build/tests/virtual_pointer
+# The idle watcher there (KDE's idle protocol), and an idle inhibitor holding it off.
+timeout 120 bash tests/wayland/idle_test.sh build/vortex build/tests/virtual_pointer \
+  build/tests/idle_inhibitor
 # GNOME's idleness from a headless mutter on a session bus of its own: the idle source
 # alone, then vortex --on-idle starting runs.
 timeout 120 bash tests/idle/gnome_idle_test.sh build/vortex build/tests/virtual_pointer \
@@ -29,9 +32,10 @@ timeout 120 bash tests/idle/gnome_idle_test.sh build/vortex build/tests/virtual_
 timeout 150 bash tests/idle/gnome_watcher_test.sh build/vortex build/tests/virtual_pointer
 
 # Hosted mode under the real xscreensaver and xsecurelock, the xscreensaver helper
-# and the settings hosted mode shares with the dialog; then the Debian package
+# and the settings hosted mode shares with the dialog, the idle watcher on X11 (and
+# its refusal beside xscreensaver); then the Debian package
 # built, installed, run by xscreensaver and removed.
-for hosted in xscreensaver xscreensaver_list xsecurelock xml window settings; do
+for hosted in xscreensaver xscreensaver_list xsecurelock xml window settings idle; do
   timeout 120 bash "tests/hosted/${hosted}_test.sh" build/vortex
 done
 timeout 600 bash tests/hosted/package_test.sh build-package

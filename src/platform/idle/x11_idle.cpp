@@ -14,7 +14,8 @@ namespace {
 class X11Idle final : public IdleSource {
  public:
   ~X11Idle() override {
-    if (display_ == nullptr) return;
+    // Xlib ends the process at any call on a connection the server closed.
+    if (display_ == nullptr || gone_) return;
     if (alarm_ != None) XSyncDestroyAlarm(display_, alarm_);
     XCloseDisplay(display_);
   }
@@ -50,8 +51,8 @@ class X11Idle final : public IdleSource {
     // Xlib ends the process when the server goes: a closed connection is seen first.
     char byte = 0;
     const ssize_t peeked = recv(Fd(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-    if (peeked == 0 || (peeked < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
-      return false;
+    gone_ = peeked == 0 || (peeked < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+    if (gone_) return false;
     while (XPending(display_) > 0) {
       XEvent event;
       XNextEvent(display_, &event);
@@ -95,6 +96,7 @@ class X11Idle final : public IdleSource {
   XSyncAlarm alarm_ = None;
   std::uint64_t idleAfterMs_ = 0;
   bool idle_ = false;
+  bool gone_ = false;
 };
 
 }  // namespace
