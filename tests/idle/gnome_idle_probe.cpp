@@ -1,7 +1,8 @@
 // Drives the GNOME idle source alone, for the tests under mutter: arms a watch of the
 // milliseconds given and prints one line per change, "idle inhibited=0 locked=0" or
-// "active", until the session goes ("gone"). With --blank-delay it prints GNOME's
-// blanking delay in seconds, or "never".
+// "active", until the session goes ("gone"). With --state it prints
+// "inhibited=0 locked=0" once; with --blank-delay GNOME's blanking delay in seconds, or
+// "never".
 #include <poll.h>
 
 #include <cstdio>
@@ -18,13 +19,17 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: %s MILLISECONDS | --blank-delay\n", argv[0]);
+    std::fprintf(stderr, "usage: %s MILLISECONDS | --state | --blank-delay\n", argv[0]);
     return 2;
   }
   auto source = vortex::ConnectGnomeIdle();
   if (!source) {
     std::printf("none\n");
     return 1;
+  }
+  if (std::strcmp(argv[1], "--state") == 0) {
+    std::printf("inhibited=%d locked=%d\n", source->Inhibited(), source->Locked());
+    return 0;
   }
   if (!source->Arm(std::strtoull(argv[1], nullptr, 10))) {
     std::printf("arm failed\n");

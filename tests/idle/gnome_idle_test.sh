@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # GNOME's idleness as the GNOME idle source sees it, driven alone by a probe under a
 # headless mutter (mutter_lib.sh): the IdleMonitor's watch fires after the idle time,
-# a key or a pointer move ends the idleness, the next idle period fires it again;
-# gnome-session's inhibitor and the screen shield show; mutter leaving the bus ends the
-# source. GNOME's blanking delay is read from GSettings.
+# a key or a pointer move ends the idleness; gnome-session's inhibitor and the screen
+# shield show, and mutter itself holds its watches back while the session is inhibited;
+# mutter leaving the bus ends the source. GNOME's blanking delay is read from GSettings.
 #   gnome_idle_test.sh path/to/vortex path/to/virtual_pointer path/to/gnome_idle_probe
 source "$(dirname "$0")/mutter_lib.sh"
 install -m 755 "${3:?usage: $0 vortex virtual_pointer gnome_idle_probe}" "$WL_TMP/bin/probe"
@@ -43,28 +43,33 @@ expect_line 2 "idle inhibited=0 locked=0" 10
 pass "the IdleMonitor's watch fires after 1.5 s without input"
 give key
 expect_line 3 active 5
+state_is() {
+  [ "$(as_user "$WL_TMP/bin/probe" --state)" = "$1" ] || fail "the state is not $1: $(as_user "$WL_TMP/bin/probe" --state)"
+}
 inhibit
-expect_line 4 "idle inhibited=1 locked=0" 10
-pass "a key ends the idleness, the next idle period fires again, gnome-session's inhibitor shows"
+state_is "inhibited=1 locked=0"
+sleep 3
+[ "$(wc -l <"$WL_TMP/probe.log")" -eq 3 ] || fail "idle while inhibited: $(cat "$WL_TMP/probe.log")"
+uninhibit
+state_is "inhibited=0 locked=0"
+expect_line 4 "idle inhibited=0 locked=0" 5
+pass "a key ends the idleness; gnome-session's inhibitor shows, and mutter holds the watch back until it goes"
+shield true
+state_is "inhibited=0 locked=1"
 give move
 expect_line 5 active 5
-uninhibit
-shield true
-expect_line 6 "idle inhibited=0 locked=1" 10
-pass "a pointer move ends it too; the screen shield shows"
-# No line while input comes more often than the idle time.
 shield false
-give key
-expect_line 7 active 5
+pass "a pointer move ends the idleness too; the screen shield shows"
+# No line while input comes more often than the idle time.
 for _ in 1 2 3; do
   sleep 0.7
   give move
 done
-[ "$(wc -l <"$WL_TMP/probe.log")" -eq 7 ] || fail "idle while busy: $(cat "$WL_TMP/probe.log")"
+[ "$(wc -l <"$WL_TMP/probe.log")" -eq 5 ] || fail "idle while busy: $(cat "$WL_TMP/probe.log")"
 pass "no idleness while input comes more often than the idle time"
 
 kill "$MUTTER_PID"
 wait "$MUTTER_PID" 2>/dev/null || true
-expect_line 8 gone 10
+expect_line 6 gone 10
 wait_exit "$PROBE_PID" 5
 pass "mutter leaving the bus ends the source"

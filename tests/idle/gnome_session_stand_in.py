@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Stands in on a test bus for what a GNOME session adds to mutter: gnome-session's
-inhibitors (Inhibit, Uninhibit, IsInhibited, InhibitorRemoved) and gnome-shell's
+inhibitors (Inhibit, Uninhibit, IsInhibited, InhibitorRemoved, and the InhibitedActions
+property that mutter's idle monitor follows) and gnome-shell's
 screen shield (GetActive, SetActive, ActiveChanged). Unlike gnome-session it keeps an
 inhibitor after its caller leaves the bus, so that a one-shot `gdbus call` can hold
 one. Prints "ready" once both names are owned."""
@@ -8,6 +9,8 @@ import dbus
 import dbus.service
 from dbus.mainloop.glib import DBusGMainLoop
 from gi.repository import GLib
+
+SESSION = "org.gnome.SessionManager"
 
 
 class SessionManager(dbus.service.Object):
@@ -21,11 +24,13 @@ class SessionManager(dbus.service.Object):
         cookie = self.next_cookie
         self.next_cookie += 1
         self.inhibitors[cookie] = flags
+        self.actions_changed()
         return cookie
 
     @dbus.service.method("org.gnome.SessionManager", in_signature="u", out_signature="")
     def Uninhibit(self, cookie):
         if self.inhibitors.pop(cookie, None) is not None:
+            self.actions_changed()
             self.InhibitorRemoved("/org/gnome/SessionManager/Inhibitor%d" % cookie)
 
     @dbus.service.method("org.gnome.SessionManager", in_signature="u", out_signature="b")
@@ -34,6 +39,27 @@ class SessionManager(dbus.service.Object):
 
     @dbus.service.signal("org.gnome.SessionManager", signature="o")
     def InhibitorRemoved(self, path):
+        pass
+
+    def actions(self):
+        held = 0
+        for flags in self.inhibitors.values():
+            held |= flags
+        return {"InhibitedActions": dbus.UInt32(held)}
+
+    def actions_changed(self):
+        self.PropertiesChanged(SESSION, self.actions(), [])
+
+    @dbus.service.method(dbus.PROPERTIES_IFACE, in_signature="ss", out_signature="v")
+    def Get(self, interface, name):
+        return self.actions()[name]
+
+    @dbus.service.method(dbus.PROPERTIES_IFACE, in_signature="s", out_signature="a{sv}")
+    def GetAll(self, interface):
+        return self.actions() if interface == SESSION else {}
+
+    @dbus.service.signal(dbus.PROPERTIES_IFACE, signature="sa{sv}as")
+    def PropertiesChanged(self, interface, changed, invalidated):
         pass
 
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # vortex --on-idle under a headless mutter with two virtual monitors (mutter_lib.sh):
-# an inhibitor held with gnome-session keeps runs away, and its end lets one start;
+# an inhibitor held with gnome-session keeps runs away (mutter holds its watch back, and
+# the watcher asks gnome-session too), and a run starts an idle time after it goes;
 # the run is fullscreen on each monitor; keys end it; the next idle period starts
 # another; the screen shield ends a run and keeps new ones away until it goes; the
 # watcher says when GNOME blanks first, and leaves no run behind on SIGTERM.
@@ -31,8 +32,8 @@ wait_for "stderr_of $WATCHER | grep -q 'a run starts after'" 10 || fail "no watc
 sleep 4
 run_of "$WATCHER" >/dev/null && fail "a run started while gnome-session was inhibited"
 uninhibit
-wait_for "run_of $WATCHER >/dev/null" 5 || fail "no run once the inhibitor went: $(stderr_of "$WATCHER" | grep -v '^\[')"
-pass "no run while an inhibitor holds; one starts when it goes"
+wait_for "run_of $WATCHER >/dev/null" 5 || fail "no run 1.8 s after the inhibitor went: $(stderr_of "$WATCHER" | grep -v '^\[')"
+pass "no run while an inhibitor holds; one starts an idle time after it goes"
 
 # Fullscreen on each monitor, in that monitor's size.
 wait_for "[ \$(stderr_of $WATCHER | grep -c 'xdg_toplevel@[0-9]*\.set_fullscreen(wl_output') -eq 2 ]" 10 ||

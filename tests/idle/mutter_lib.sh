@@ -26,6 +26,11 @@ start_gnome_session() {
   BUS_PID=$(sed -n 2p <<<"$bus")
   export DBUS_SESSION_BUS_ADDRESS
   DBUS_SESSION_BUS_ADDRESS=$(head -n1 <<<"$bus")
+  # The stand-in first, as gnome-session comes before mutter: mutter follows its
+  # inhibitors from the start.
+  user_command
+  "${USER_COMMAND[@]}" "$WL_TMP/bin/gnome_session_stand_in.py" >"$WL_TMP/stand_in.log" 2>&1 &
+  wait_for "grep -q ready '$WL_TMP/stand_in.log'" 10 || fail "no stand-in: $(cat "$WL_TMP/stand_in.log")"
   user_command
   "${USER_COMMAND[@]}" mutter --headless --wayland --no-x11 --virtual-monitor "${MONITORS[0]}" \
     --virtual-monitor "${MONITORS[1]}" >"$WL_TMP/mutter.log" 2>&1 &
@@ -34,9 +39,6 @@ start_gnome_session() {
   wait_for "ls '$WL_TMP/run' | grep -q '^wayland-[0-9]*$'" 10 || fail "mutter has no Wayland socket"
   WAYLAND_DISPLAY=$(ls "$WL_TMP/run" | grep '^wayland-[0-9]*$' | head -1)
   export WAYLAND_DISPLAY
-  user_command
-  "${USER_COMMAND[@]}" "$WL_TMP/bin/gnome_session_stand_in.py" >"$WL_TMP/stand_in.log" 2>&1 &
-  wait_for "grep -q ready '$WL_TMP/stand_in.log'" 10 || fail "no stand-in: $(cat "$WL_TMP/stand_in.log")"
   # Input: a remote-desktop session fed line by line through a FIFO.
   mkfifo -m 666 "$WL_TMP/input"
   "${USER_COMMAND[@]}" "$WL_TMP/bin/mutter_input.py" <"$WL_TMP/input" >"$WL_TMP/input.log" 2>&1 &

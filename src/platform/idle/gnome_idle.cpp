@@ -36,8 +36,8 @@ class GnomeIdle : public IdleSource {
   GnomeIdle(const GnomeIdle&) = delete;
   GnomeIdle& operator=(const GnomeIdle&) = delete;
 
-  // Listens for the monitor's watches and for mutter leaving the bus, and wakes the
-  // watcher when the shield comes or goes or an inhibitor ends (it asks again then).
+  // Listens for the monitor's watches and for mutter leaving the bus, for inhibitors
+  // ending, and wakes the watcher when the shield comes or goes (it asks again then).
   // The watches' signal by path and member: sd-bus compares a match's sender with the
   // unique name locally, which a well-known name would never equal.
   bool Subscribe() {
@@ -50,7 +50,7 @@ class GnomeIdle : public IdleSource {
            sd_bus_match_signal(bus_, &slots_[2], nullptr, kShieldPath, kShieldInterface,
                                "ActiveChanged", OnWake, nullptr) >= 0 &&
            sd_bus_match_signal(bus_, &slots_[3], nullptr, kSessionPath, kSessionInterface,
-                               "InhibitorRemoved", OnWake, nullptr) >= 0;
+                               "InhibitorRemoved", OnInhibitorRemoved, this) >= 0;
   }
 
   const char* Name() const override { return "GNOME's org.gnome.Mutter.IdleMonitor"; }
@@ -86,7 +86,10 @@ class GnomeIdle : public IdleSource {
   bool Idle() const override { return idle_; }
 
   bool Inhibited() override {
-    return AskFlag(kSessionName, kSessionPath, kSessionInterface, "IsInhibited", kInhibitIdle);
+    const bool inhibited =
+        AskFlag(kSessionName, kSessionPath, kSessionInterface, "IsInhibited", kInhibitIdle);
+    if (inhibited) sawInhibitor_ = true;
+    return inhibited;
   }
 
   // gnome-shell's screen shield: up while the session is locked, and over GNOME's own
@@ -97,6 +100,19 @@ class GnomeIdle : public IdleSource {
 
  private:
   static int OnWake(sd_bus_message*, void*, sd_bus_error*) { return 0; }
+
+  // Mutter starts counting idleness anew when the last idle inhibitor goes, and fires
+  // the idle watch again after its time: a new idle period, so the idleness that the
+  // inhibitor held back is over.
+  static int OnInhibitorRemoved(sd_bus_message*, void* self, sd_bus_error*) {
+    auto* source = static_cast<GnomeIdle*>(self);
+    if (source->sawInhibitor_ && !source->Inhibited()) {
+      source->sawInhibitor_ = false;
+      source->RemoveWatch(source->activeWatch_);
+      source->idle_ = false;
+    }
+    return 0;
+  }
 
   static int OnWatchFired(sd_bus_message* message, void* self, sd_bus_error*) {
     std::uint32_t id = 0;
@@ -184,6 +200,7 @@ class GnomeIdle : public IdleSource {
   std::uint32_t activeWatch_ = 0;
   bool idle_ = false;
   bool gone_ = false;
+  bool sawInhibitor_ = false;  // an idle inhibitor was seen since the last reset
 };
 
 bool HasOwner(sd_bus* bus, const char* name) {
