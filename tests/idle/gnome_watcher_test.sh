@@ -5,6 +5,7 @@
 # the run is fullscreen on each monitor; keys end it; the next idle period starts
 # another; the screen shield ends a run and keeps new ones away until it goes; the
 # watcher says when GNOME blanks first, and leaves no run behind on SIGTERM.
+# VORTEX_SHOTS, when set, is a folder for the pictures of the run on both monitors.
 #   gnome_watcher_test.sh path/to/vortex path/to/virtual_pointer
 source "$(dirname "$0")/mutter_lib.sh"
 start_gnome_session
@@ -35,14 +36,19 @@ uninhibit
 wait_for "run_of $WATCHER >/dev/null" 5 || fail "no run 1.8 s after the inhibitor went: $(stderr_of "$WATCHER" | grep -v '^\[')"
 pass "no run while an inhibitor holds; one starts an idle time after it goes"
 
-# Fullscreen on each monitor, in that monitor's size.
+# Fullscreen on each monitor, in that monitor's size, and the rain on both.
 wait_for "[ \$(stderr_of $WATCHER | grep -c 'xdg_toplevel@[0-9]*\.set_fullscreen(wl_output') -eq 2 ]" 10 ||
   fail "not fullscreen on both monitors"
 for size in "${MONITORS[@]}"; do
   wait_for "stderr_of $WATCHER | grep -q 'xdg_toplevel@[0-9]*\.configure(${size%x*}, ${size#*x},'" 10 ||
     fail "no fullscreen window of $size"
 done
-pass "the run is fullscreen on both monitors, 800x600 and 640x480"
+for monitor in 1 2; do
+  wait_for "rain_moves_on $monitor" 20 || fail "no rain on monitor $monitor"
+done
+[ -n "${VORTEX_SHOTS:-}" ] && cp "$WL_TMP/rain1-b.png" "$VORTEX_SHOTS/mutter-idle-run-800x600.png" &&
+  cp "$WL_TMP/rain2-b.png" "$VORTEX_SHOTS/mutter-idle-run-640x480.png"
+pass "the run is fullscreen on both monitors, 800x600 and 640x480, with rain on each"
 
 # Keys do not end the loader: one every half second until the run ends.
 ended_by_key() {

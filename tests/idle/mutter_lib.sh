@@ -1,12 +1,16 @@
 # Shared by the GNOME end-to-end scripts: a GNOME-like session of a headless mutter 43
 # with two virtual monitors (800x600 and 640x480) on a session bus of its own, all run
 # as the unprivileged user of ../wayland/lib.sh; a stand-in for gnome-session and
-# gnome-shell's shield; input through mutter's remote-desktop session.
+# gnome-shell's shield; input through mutter's remote-desktop session; pictures of the
+# monitors through mutter's screen cast (PipeWire), so that lib.sh's shot and
+# rain_moves_on work as they do on sway.
 #   start_gnome_session        then: give key|move, inhibit, uninhibit, shield true|false
 source "$(dirname "${BASH_SOURCE[0]}")/../wayland/lib.sh"
 IDLE_TESTS=$(dirname "${BASH_SOURCE[0]}")
-install -m 755 "$IDLE_TESTS/gnome_session_stand_in.py" "$IDLE_TESTS/mutter_input.py" "$WL_TMP/bin/"
+install -m 755 "$IDLE_TESTS/gnome_session_stand_in.py" "$IDLE_TESTS/mutter_input.py" \
+  "$IDLE_TESTS/../tools/mutter_shot.py" "$WL_TMP/bin/"
 MONITORS=(800x600 640x480)
+OUTPUT_W=(800 640) OUTPUT_H=(600 480)
 
 session_cleanup() {
   [ -n "${BUS_PID:-}" ] && kill "$BUS_PID" 2>/dev/null
@@ -26,6 +30,11 @@ start_gnome_session() {
   BUS_PID=$(sed -n 2p <<<"$bus")
   export DBUS_SESSION_BUS_ADDRESS
   DBUS_SESSION_BUS_ADDRESS=$(head -n1 <<<"$bus")
+  # The screen cast's PipeWire, with the session manager that links its streams.
+  user_command
+  "${USER_COMMAND[@]}" pipewire >"$WL_TMP/pipewire.log" 2>&1 &
+  wait_for "[ -S '$WL_TMP/run/pipewire-0' ]" 10 || fail "no PipeWire: $(cat "$WL_TMP/pipewire.log")"
+  "${USER_COMMAND[@]}" wireplumber >"$WL_TMP/wireplumber.log" 2>&1 &
   # The stand-in first, as gnome-session comes before mutter: mutter follows its
   # inhibitors from the start.
   user_command
@@ -45,6 +54,13 @@ start_gnome_session() {
   exec 7>"$WL_TMP/input"
   wait_for "grep -q ready '$WL_TMP/input.log'" 10 || fail "no remote-desktop input: $(cat "$WL_TMP/input.log")"
   INPUTS=0
+}
+
+# Monitor $1 (1-based; mutter names its virtual monitors Meta-0, Meta-1) to PNG $2.
+shot() {
+  as_user "$WL_TMP/bin/mutter_shot.py" "Meta-$(($1 - 1))" "$WL_TMP/home/shot.png" >/dev/null 2>&1 ||
+    fail "no picture of monitor $1"
+  mv "$WL_TMP/home/shot.png" "$2"
 }
 
 give() {
