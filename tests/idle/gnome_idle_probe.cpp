@@ -14,8 +14,10 @@
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--blank-delay") == 0) {
     const auto seconds = vortex::GnomeBlankDelaySeconds();
-    if (seconds) std::printf("%g\n", *seconds);
-    else std::printf("never\n");
+    if (seconds)
+      std::printf("%g\n", *seconds);
+    else
+      std::printf("never\n");
     return 0;
   }
   if (argc != 2) {
