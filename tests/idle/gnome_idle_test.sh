@@ -2,7 +2,8 @@
 # GNOME's idleness as the GNOME idle source sees it, driven alone by a probe under a
 # headless mutter (mutter_lib.sh): the IdleMonitor's watch fires after the idle time,
 # a key or a pointer move ends the idleness; gnome-session's inhibitor and the screen
-# shield show, and mutter itself holds its watches back while the session is inhibited;
+# shield and logind's lock hint show, and mutter itself holds its watches back while the
+# session is inhibited;
 # mutter leaving the bus ends the source. GNOME's blanking delay is read from GSettings.
 #   gnome_idle_test.sh path/to/vortex path/to/virtual_pointer path/to/gnome_idle_probe
 source "$(dirname "$0")/mutter_lib.sh"
@@ -60,6 +61,7 @@ give move
 expect_line 5 active 5
 shield false
 pass "a pointer move ends the idleness too; the screen shield shows"
+
 # No line while input comes more often than the idle time.
 for _ in 1 2 3; do
   sleep 0.7
@@ -68,8 +70,30 @@ done
 [ "$(wc -l <"$WL_TMP/probe.log")" -eq 5 ] || fail "idle while busy: $(cat "$WL_TMP/probe.log")"
 pass "no idleness while input comes more often than the idle time"
 
+# logind's lock hint, from a stand-in on a system bus of the test's own.
+install -m 755 "$IDLE_TESTS/logind_stand_in.py" "$WL_TMP/bin/"
+bus=$(as_user dbus-daemon --session --fork --print-address=1 --print-pid=1)
+SYSTEM_BUS_PID=$(sed -n 2p <<<"$bus")
+SYSTEM_BUS=DBUS_SYSTEM_BUS_ADDRESS=$(head -n1 <<<"$bus")
+trap 'kill "$SYSTEM_BUS_PID" 2>/dev/null; session_cleanup' EXIT
+user_command
+"${USER_COMMAND[@]}" "$SYSTEM_BUS" "$WL_TMP/bin/logind_stand_in.py" >"$WL_TMP/logind.log" 2>&1 &
+wait_for "grep -q ready '$WL_TMP/logind.log'" 10 || fail "no logind stand-in: $(cat "$WL_TMP/logind.log")"
+logind_state_is() {
+  [ "$(as_user "$SYSTEM_BUS" "$WL_TMP/bin/probe" --state)" = "$1" ] ||
+    fail "with logind, the state is not $1: $(as_user "$SYSTEM_BUS" "$WL_TMP/bin/probe" --state)"
+}
+for hint in true false; do
+  as_user "$SYSTEM_BUS" gdbus call --system --dest org.freedesktop.login1 \
+    --object-path /org/freedesktop/login1/session/auto \
+    --method org.freedesktop.login1.Session.SetLockedHint "$hint" >/dev/null
+  logind_state_is "inhibited=0 locked=$([ $hint = true ] && echo 1 || echo 0)"
+done
+pass "logind's LockedHint shows as locked"
+
 kill "$MUTTER_PID"
 wait "$MUTTER_PID" 2>/dev/null || true
-expect_line 6 gone 10
+# (An idle line may come first: the lock hint's checks take about the idle time.)
+wait_for "[ \"\$(tail -n1 '$WL_TMP/probe.log')\" = gone ]" 10 || fail "the probe did not see mutter go: $(cat "$WL_TMP/probe.log")"
 wait_exit "$PROBE_PID" 5
 pass "mutter leaving the bus ends the source"

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/idle/logind_session.h"
+
 namespace vortex {
 namespace {
 
@@ -93,9 +95,10 @@ class GnomeIdle : public IdleSource {
   }
 
   // gnome-shell's screen shield: up while the session is locked, and over GNOME's own
-  // blanking.
+  // blanking; and logind's hint, for a lock screen other than the shield.
   bool Locked() override {
-    return AskFlag(kShieldName, kShieldPath, kShieldInterface, "GetActive", std::nullopt);
+    return AskFlag(kShieldName, kShieldPath, kShieldInterface, "GetActive", std::nullopt) ||
+           LogindSessionLocked();
   }
 
  private:
