@@ -6,19 +6,29 @@
 # program whose whole job is that wait).
 #   bench/idle_cost.sh x11 path/to/vortex [SECONDS]
 #   bench/idle_cost.sh sway path/to/vortex path/to/virtual_pointer [SECONDS]
+#   bench/idle_cost.sh gnome path/to/vortex path/to/virtual_pointer [SECONDS]
 # x11 runs an Xvfb (IDLETIME), with `sleep` as the floor (swayidle needs Wayland);
-# sway a headless sway (KDE's idle protocol), as the Wayland tests start it.
+# sway a headless sway (KDE's idle protocol), as the Wayland tests start it; gnome a
+# headless mutter (its IdleMonitor on a session bus), as the GNOME tests start it, with
+# `sleep` as the floor.
 set -euo pipefail
 case ${1:-} in
   x11) SECONDS_WAITED=${3:-60} ;;
-  sway) SECONDS_WAITED=${4:-60} ;;
-  *) echo "usage: $0 x11|sway path/to/vortex [path/to/virtual_pointer] [seconds]" >&2; exit 2 ;;
+  sway | gnome) SECONDS_WAITED=${4:-60} ;;
+  *) echo "usage: $0 x11|sway|gnome path/to/vortex [path/to/virtual_pointer] [seconds]" >&2; exit 2 ;;
 esac
 session=$1
 shift
 if [ "$session" = x11 ]; then
   source "$(dirname "$0")/../tests/e2e/lib.sh" "$1"
   cd "$E2E_TMP"
+  start_vortex --on-idle 30
+  watcher=$VORTEX_PID
+  sleep 1000 &
+  reference=$! reference_name="sleep (the floor)"
+elif [ "$session" = gnome ]; then
+  source "$(dirname "$0")/../tests/idle/mutter_lib.sh" "$1" "$2"
+  start_gnome_session
   start_vortex --on-idle 30
   watcher=$VORTEX_PID
   sleep 1000 &

@@ -21,7 +21,9 @@ packages=(
   xserver-xorg-core xserver-xorg-video-dummy xcvt
   sway swayidle grim wtype weston
   nsis zip unzip file icoutils lintian mate-screensaver dbus-x11
-  mutter kwin-wayland dbus gsettings-desktop-schemas
+  mutter kwin-wayland dbus gsettings-desktop-schemas python3-dbus python3-gi
+  pipewire wireplumber gstreamer1.0-pipewire gstreamer1.0-tools gstreamer1.0-plugins-base
+  gstreamer1.0-plugins-good
   emscripten chromium
   wine32:i386
 )

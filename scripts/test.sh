@@ -28,6 +28,11 @@ timeout 120 bash tests/wayland/idle_test.sh build/vortex build/tests/virtual_poi
 # The same under KWin (ext-idle-notify-v1), on its X11-windowed backend in an Xvfb.
 timeout 150 bash tests/wayland/kwin_idle_test.sh build/vortex build/tests/virtual_pointer \
   build/tests/idle_inhibitor
+# GNOME's idleness from a headless mutter on a session bus of its own: the idle source
+# alone, then vortex --on-idle starting runs.
+timeout 120 bash tests/idle/gnome_idle_test.sh build/vortex build/tests/virtual_pointer \
+  build/tests/gnome_idle_probe
+timeout 150 bash tests/idle/gnome_watcher_test.sh build/vortex build/tests/virtual_pointer
 
 # Hosted mode under the real xscreensaver and xsecurelock, the xscreensaver helper
 # and the settings hosted mode shares with the dialog, the idle watcher on X11 (and

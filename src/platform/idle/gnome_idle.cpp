@@ -5,12 +5,20 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/idle/logind_session.h"
+
 namespace vortex {
 namespace {
 
 constexpr char kMonitorName[] = "org.gnome.Mutter.IdleMonitor";
 constexpr char kMonitorPath[] = "/org/gnome/Mutter/IdleMonitor/Core";
 constexpr char kMonitorInterface[] = "org.gnome.Mutter.IdleMonitor";
+constexpr char kSessionName[] = "org.gnome.SessionManager";
+constexpr char kSessionPath[] = "/org/gnome/SessionManager";
+constexpr char kSessionInterface[] = "org.gnome.SessionManager";
+constexpr char kShieldName[] = "org.gnome.ScreenSaver";
+constexpr char kShieldPath[] = "/org/gnome/ScreenSaver";
+constexpr char kShieldInterface[] = "org.gnome.ScreenSaver";
 // gnome-session's inhibitor flag for "do not consider the session idle". Inhibitions
 // asked of org.freedesktop.ScreenSaver (browsers, video players) reach gnome-session
 // under this flag too, through gnome-settings-daemon's screensaver proxy.
@@ -24,23 +32,27 @@ class GnomeIdle : public IdleSource {
   explicit GnomeIdle(sd_bus* bus) : bus_(bus) {}
   ~GnomeIdle() override {
     RemoveWatches();
-    sd_bus_slot_unref(firedSlot_);
-    sd_bus_slot_unref(ownerSlot_);
+    for (sd_bus_slot* slot : slots_) sd_bus_slot_unref(slot);
     sd_bus_flush_close_unref(bus_);
   }
   GnomeIdle(const GnomeIdle&) = delete;
   GnomeIdle& operator=(const GnomeIdle&) = delete;
 
-  // Listens for the monitor's watches and for mutter leaving the bus.
+  // Listens for the monitor's watches and for mutter leaving the bus, for inhibitors
+  // ending, and wakes the watcher when the shield comes or goes (it asks again then).
+  // The watches' signal by path and member: sd-bus compares a match's sender with the
+  // unique name locally, which a well-known name would never equal.
   bool Subscribe() {
-    // The watches' signal by path and member: sd-bus compares a match's sender with the
-    // unique name locally, which a well-known name would never equal.
-    return sd_bus_match_signal(bus_, &firedSlot_, nullptr, kMonitorPath, kMonitorInterface,
+    return sd_bus_match_signal(bus_, &slots_[0], nullptr, kMonitorPath, kMonitorInterface,
                                "WatchFired", OnWatchFired, this) >= 0 &&
-           sd_bus_add_match(bus_, &ownerSlot_,
+           sd_bus_add_match(bus_, &slots_[1],
                             "type='signal',sender='org.freedesktop.DBus',"
                             "member='NameOwnerChanged',arg0='org.gnome.Mutter.IdleMonitor'",
-                            OnOwnerChanged, this) >= 0;
+                            OnOwnerChanged, this) >= 0 &&
+           sd_bus_match_signal(bus_, &slots_[2], nullptr, kShieldPath, kShieldInterface,
+                               "ActiveChanged", OnWake, nullptr) >= 0 &&
+           sd_bus_match_signal(bus_, &slots_[3], nullptr, kSessionPath, kSessionInterface,
+                               "InhibitorRemoved", OnInhibitorRemoved, this) >= 0;
   }
 
   const char* Name() const override { return "GNOME's org.gnome.Mutter.IdleMonitor"; }
@@ -76,18 +88,35 @@ class GnomeIdle : public IdleSource {
   bool Idle() const override { return idle_; }
 
   bool Inhibited() override {
-    return AskFlag("org.gnome.SessionManager", "/org/gnome/SessionManager",
-                   "org.gnome.SessionManager", "IsInhibited", kInhibitIdle);
+    const bool inhibited =
+        AskFlag(kSessionName, kSessionPath, kSessionInterface, "IsInhibited", kInhibitIdle);
+    if (inhibited) sawInhibitor_ = true;
+    return inhibited;
   }
 
   // gnome-shell's screen shield: up while the session is locked, and over GNOME's own
-  // blanking.
+  // blanking; and logind's hint, for a lock screen other than the shield.
   bool Locked() override {
-    return AskFlag("org.gnome.ScreenSaver", "/org/gnome/ScreenSaver", "org.gnome.ScreenSaver",
-                   "GetActive", std::nullopt);
+    return AskFlag(kShieldName, kShieldPath, kShieldInterface, "GetActive", std::nullopt) ||
+           LogindSessionLocked();
   }
 
  private:
+  static int OnWake(sd_bus_message*, void*, sd_bus_error*) { return 0; }
+
+  // Mutter starts counting idleness anew when the last idle inhibitor goes, and fires
+  // the idle watch again after its time: a new idle period, so the idleness that the
+  // inhibitor held back is over.
+  static int OnInhibitorRemoved(sd_bus_message*, void* self, sd_bus_error*) {
+    auto* source = static_cast<GnomeIdle*>(self);
+    if (source->sawInhibitor_ && !source->Inhibited()) {
+      source->sawInhibitor_ = false;
+      source->RemoveWatch(source->activeWatch_);
+      source->idle_ = false;
+    }
+    return 0;
+  }
+
   static int OnWatchFired(sd_bus_message* message, void* self, sd_bus_error*) {
     std::uint32_t id = 0;
     if (sd_bus_message_read(message, "u", &id) >= 0) static_cast<GnomeIdle*>(self)->Fired(id);
@@ -149,13 +178,15 @@ class GnomeIdle : public IdleSource {
   }
 
   // A yes-or-no query of a service that may well be absent (bare mutter has neither
-  // gnome-session nor gnome-shell): absent or silent means no.
+  // gnome-session nor gnome-shell): absent or silent means no, and the bus is not to
+  // start something else that answers to the name.
   bool AskFlag(const char* service, const char* path, const char* interface, const char* method,
                std::optional<std::uint32_t> flags) {
     sd_bus_message* call = nullptr;
     sd_bus_message* reply = nullptr;
     int answer = 0;
     if (sd_bus_message_new_method_call(bus_, &call, service, path, interface, method) >= 0 &&
+        sd_bus_message_set_auto_start(call, 0) >= 0 &&
         (!flags || sd_bus_message_append(call, "u", *flags) >= 0) &&
         sd_bus_call(bus_, call, kQueryTimeoutUs, nullptr, &reply) >= 0 &&
         sd_bus_message_read(reply, "b", &answer) < 0)
@@ -166,13 +197,13 @@ class GnomeIdle : public IdleSource {
   }
 
   sd_bus* bus_;
-  sd_bus_slot* firedSlot_ = nullptr;
-  sd_bus_slot* ownerSlot_ = nullptr;
+  sd_bus_slot* slots_[4] = {};
   std::uint64_t armedMs_ = 0;
   std::uint32_t idleWatch_ = 0;
   std::uint32_t activeWatch_ = 0;
   bool idle_ = false;
   bool gone_ = false;
+  bool sawInhibitor_ = false;  // an idle inhibitor was seen since the last reset
 };
 
 bool HasOwner(sd_bus* bus, const char* name) {
