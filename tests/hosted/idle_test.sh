@@ -25,9 +25,9 @@ wait_for "screenshot '$E2E_TMP/s.png' && [ \"\$(green_pixels '$E2E_TMP/s.png' 0 
   fail "the run the watcher started shows no rain"
 pass "after 2 s without input the watcher starts vortex /S, and its rain covers the screen"
 
+# The loader takes no input: keys until the run ends.
 first=$RUN
-xdotool key q
-wait_for "! running $first" 5 || fail "a key did not end the run the watcher started"
+wait_for "xdotool key q; ! running $first" 15 || fail "keys did not end the run the watcher started"
 pass "a key ends that run"
 wait_run "$watcher" "$first"
 pass "the next idle period starts another run"

@@ -24,6 +24,15 @@ wait_for "[ -S '$WL_TMP/run/wayland-kwin' ]" 30 || fail "KWin did not start: $(t
 export WAYLAND_DISPLAY=wayland-kwin
 # The watcher and its runs see only the Wayland display.
 move() { xdotool mousemove "$1" "$2"; }
+# Input a run sees: the first position it learns is no move yet, so a few, spaced;
+# and the loader, first, takes no input, so they go on until the run ends.
+wiggle() {
+  local step
+  for step in 1 2 3 4 5; do
+    move $((300 + step * 40)) $((300 + step * 30))
+    sleep 0.2
+  done
+}
 
 runs_of() { pgrep -P "$1" -x vortex || true; }
 wait_run() {
@@ -49,9 +58,7 @@ wait_for rain_shown 20 || fail "no rain on KWin's output from the run the watche
 pass "idle for 2 s under KWin, the watcher (ext-idle-notify-v1) starts vortex /S and its rain shows"
 
 first=$RUN
-move 500 400
-move 540 440
-wait_for "! running $first" 5 || fail "a pointer move did not end the run"
+wait_for "wiggle; ! running $first" 20 || fail "pointer moves did not end the run"
 pass "a pointer move ends that run"
 wait_run "$watcher" "$first"
 pass "the next idle period starts another run"
