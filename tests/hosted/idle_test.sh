@@ -10,13 +10,7 @@ source "$(dirname "$0")/hosted_lib.sh"
 
 # Sessions start their programs in the home folder, not in the build tree.
 cd "$E2E_TMP"
-runs_of() { pgrep -P "$1" -x vortex || true; }
-# Waits for watcher $1 to start a run other than $2: RUN.
-wait_run() {
-  wait_for "[ -n \"\$(runs_of $1)\" ] && [ \"\$(runs_of $1)\" != '${2:-}' ]" 15 ||
-    fail "no run started after the idle time: $(stderr_of "$1")"
-  RUN=$(runs_of "$1")
-}
+source "$(dirname "$0")/../tools/idle_checks.sh"
 
 start_vortex --on-idle 0.03
 watcher=$VORTEX_PID

@@ -34,12 +34,6 @@ wiggle() {
   done
 }
 
-runs_of() { pgrep -P "$1" -x vortex || true; }
-wait_run() {
-  wait_for "[ -n \"\$(runs_of $1)\" ] && [ \"\$(runs_of $1)\" != '${2:-}' ]" 20 ||
-    fail "no run started after the idle time: $(stderr_of "$1")"
-  RUN=$(runs_of "$1")
-}
 # Green rain that changes on KWin's output, as the Xvfb shows it.
 rain_shown() {
   import -window root "$WL_TMP/a.png"
@@ -63,21 +57,7 @@ pass "a pointer move ends that run"
 wait_run "$watcher" "$first"
 pass "the next idle period starts another run"
 
-kill "$RUN"
-wait_for "! running $RUN" 5 || fail "the run did not end on SIGTERM"
-user_command
-"${USER_COMMAND[@]}" "$WL_TMP/bin/idle_inhibitor" >"$WL_TMP/inhibitor.log" 2>&1 &
-inhibitor=$!
-wait_for "grep -qs ready '$WL_TMP/inhibitor.log'" 10 || fail "no inhibitor: $(cat "$WL_TMP/inhibitor.log")"
-move 300 300
-sleep 6
-[ -z "$(runs_of "$watcher")" ] || fail "a run started while a shown window inhibits idleness"
-pass "while a shown window holds an idle inhibitor, no run starts"
-kill "$inhibitor"
-wait "$inhibitor" 2>/dev/null || true
-move 320 320
-wait_run "$watcher"
-pass "the inhibitor gone, the next idle period starts a run"
+inhibitor_holds_off "$watcher" wiggle
 
 kill -TERM "$watcher"
 wait_exit "$watcher" 5
