@@ -19,8 +19,8 @@ static struct xdg_wm_base* wm_base;
 static struct zwp_idle_inhibit_manager_v1* inhibit_manager;
 static int configured;
 
-static void OnGlobal(void* data, struct wl_registry* registry, uint32_t name,
-                     const char* interface, uint32_t version) {
+static void OnGlobal(void* data, struct wl_registry* registry, uint32_t name, const char* interface,
+                     uint32_t version) {
   (void)data;
   (void)version;
   if (strcmp(interface, wl_compositor_interface.name) == 0)
@@ -94,8 +94,8 @@ int main(void) {
   static const struct xdg_surface_listener surface_listener = {OnConfigure};
   xdg_surface_add_listener(xdg, &surface_listener, NULL);
   struct xdg_toplevel* toplevel = xdg_surface_get_toplevel(xdg);
-  static const struct xdg_toplevel_listener toplevel_listener = {
-      .configure = OnToplevelConfigure, .close = OnToplevelClose};
+  static const struct xdg_toplevel_listener toplevel_listener = {.configure = OnToplevelConfigure,
+                                                                 .close = OnToplevelClose};
   xdg_toplevel_add_listener(toplevel, &toplevel_listener, NULL);
   xdg_toplevel_set_title(toplevel, "idle inhibitor");
   wl_surface_commit(surface);

@@ -9,9 +9,9 @@ namespace {
 // `"`, `` ` ``, `$` and `\` take a backslash; the file's own string escaping then
 // doubles every backslash.
 std::string ExecArgument(const std::string& argument) {
-  const bool plain = !argument.empty() &&
-                     argument.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
-                                                "0123456789/._+-,:@") == std::string::npos;
+  const bool plain = !argument.empty() && argument.find_first_not_of(
+                                              "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                              "0123456789/._+-,:@") == std::string::npos;
   if (plain) return argument;
   std::string quoted = "\"";
   for (const char c : argument) {
@@ -43,9 +43,12 @@ std::string AutostartEntry(const std::filesystem::path& program, const std::stri
   return "[Desktop Entry]\n"
          "Type=Application\n"
          "Name=Vortex when idle\n"
-         "Comment=Starts the Vortex screen saver after " + minutes +
+         "Comment=Starts the Vortex screen saver after " +
+         minutes +
          " minutes without input\n"
-         "Exec=" + ExecArgument(program.string()) + " --on-idle " + minutes + "\n"
+         "Exec=" +
+         ExecArgument(program.string()) + " --on-idle " + minutes +
+         "\n"
          "Icon=preferences-desktop-screensaver\n"
          "Terminal=false\n"
          "NoDisplay=true\n"

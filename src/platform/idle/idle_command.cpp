@@ -69,8 +69,7 @@ pid_t StopWatcher() {
   kill(pid, SIGTERM);
   const auto deadline = std::chrono::steady_clock::now() + kWatcherWait;
   pid_t still = 0;
-  while (FindWatcher(still) == WatcherState::Running &&
-         std::chrono::steady_clock::now() < deadline)
+  while (FindWatcher(still) == WatcherState::Running && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   return pid;
 }
@@ -175,12 +174,9 @@ int RunIdleCommand(const std::vector<std::string>& arguments) {
     return Refuse(refused.what());
   }
   switch (command.action) {
-    case IdleAction::Watch:
-      return Watch(command);
-    case IdleAction::Enable:
-      return Enable(command);
-    case IdleAction::Disable:
-      return Disable();
+    case IdleAction::Watch: return Watch(command);
+    case IdleAction::Enable: return Enable(command);
+    case IdleAction::Disable: return Disable();
   }
   return 1;
 }

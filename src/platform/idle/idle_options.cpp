@@ -14,8 +14,7 @@ constexpr double kMostMinutes = 1440;
 std::uint64_t MinutesToMs(const std::string& text) {
   const std::optional<double> minutes = ParseDecimal(text);
   if (!minutes || !(*minutes >= kLeastMinutes && *minutes <= kMostMinutes))
-    throw std::invalid_argument("MINUTES must be a number from 0.01 to 1440, not \"" + text +
-                                "\"");
+    throw std::invalid_argument("MINUTES must be a number from 0.01 to 1440, not \"" + text + "\"");
   return static_cast<std::uint64_t>(std::llround(*minutes * 60000));
 }
 

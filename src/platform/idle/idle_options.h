@@ -17,8 +17,8 @@ enum class IdleAction { Watch, Enable, Disable };
 
 struct IdleCommand {
   IdleAction action = IdleAction::Watch;
-  std::string minutes;    // as given, for the autostart entry and the messages
-  std::uint64_t ms = 0;   // the same in milliseconds
+  std::string minutes;   // as given, for the autostart entry and the messages
+  std::uint64_t ms = 0;  // the same in milliseconds
 };
 
 // What --on-idle-enable uses when no MINUTES is given: shorter than the 5 minutes

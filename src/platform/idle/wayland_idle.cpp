@@ -67,15 +67,15 @@ class WaylandIdle final : public IdleSource {
     kdeTimeout_ = nullptr;
   }
 
-  static void OnGlobal(void* data, wl_registry* registry, std::uint32_t name,
-                       const char* interface, std::uint32_t version) {
+  static void OnGlobal(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
+                       std::uint32_t version) {
     auto* self = static_cast<WaylandIdle*>(data);
     const std::string_view kind = interface;
     if (kind == wl_seat_interface.name && self->seat_ == nullptr)
       self->seat_ = Bind<wl_seat>(registry, name, &wl_seat_interface, version, 1);
     else if (kind == ext_idle_notifier_v1_interface.name)
-      self->notifier_ = Bind<ext_idle_notifier_v1>(registry, name,
-                                                   &ext_idle_notifier_v1_interface, version, 1);
+      self->notifier_ =
+          Bind<ext_idle_notifier_v1>(registry, name, &ext_idle_notifier_v1_interface, version, 1);
     else if (kind == org_kde_kwin_idle_interface.name)
       self->kdeIdle_ =
           Bind<org_kde_kwin_idle>(registry, name, &org_kde_kwin_idle_interface, version, 1);

@@ -51,7 +51,8 @@ class X11Idle final : public IdleSource {
     // Xlib ends the process when the server goes: a closed connection is seen first.
     char byte = 0;
     const ssize_t peeked = recv(Fd(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-    gone_ = peeked == 0 || (peeked < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+    gone_ =
+        peeked == 0 || (peeked < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
     if (gone_) return false;
     while (XPending(display_) > 0) {
       XEvent event;
@@ -82,8 +83,8 @@ class X11Idle final : public IdleSource {
                      static_cast<int>(value >> 32));
     XSyncIntToValue(&attributes.delta, 0);
     attributes.events = True;
-    const unsigned long mask = XSyncCACounter | XSyncCAValueType | XSyncCATestType |
-                               XSyncCAValue | XSyncCADelta | XSyncCAEvents;
+    const unsigned long mask = XSyncCACounter | XSyncCAValueType | XSyncCATestType | XSyncCAValue |
+                               XSyncCADelta | XSyncCAEvents;
     if (alarm_ == None)
       alarm_ = XSyncCreateAlarm(display_, mask, &attributes);
     else
