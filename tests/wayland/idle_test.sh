@@ -2,7 +2,8 @@
 # The idle watcher on a headless sway, which offers KDE's idle protocol: after 2 s
 # without input it starts vortex /S, whose rain covers the output; a key (wtype) ends
 # the run and the next idle period starts another. A shown window holding an idle
-# inhibitor keeps it from starting, and once that window goes, a run starts.
+# inhibitor keeps it from starting, and once that window goes, a run starts. SIGHUP
+# ends the watcher and its run, and so does sway going away.
 #   usage: idle_test.sh path/to/vortex path/to/virtual_pointer path/to/idle_inhibitor
 INHIBITOR_SOURCE=${3:?usage: $0 path/to/vortex path/to/virtual_pointer path/to/idle_inhibitor}
 source "$(dirname "$0")/lib.sh"
@@ -32,3 +33,13 @@ kill -HUP "$watcher"
 wait_exit "$watcher" 5
 running "$RUN" && fail "SIGHUP ended the watcher and left its run"
 pass "SIGHUP ends the watcher and the run it started"
+
+# The compositor gone: the watcher ends, quietly, and its run with it.
+start_vortex --on-idle 0.03
+watcher=$VORTEX_PID
+wait_run "$watcher"
+kill "$SWAY_PID"
+wait_exit "$watcher" 10
+[ "$EXIT_STATUS" -eq 0 ] || fail "the watcher ended with $EXIT_STATUS when sway went: $(stderr_of "$watcher")"
+wait_for "! running $RUN" 5 || fail "sway went, and the run outlived its watcher"
+pass "sway gone, the watcher ends and leaves no run: $(stderr_of "$watcher" | tail -1)"

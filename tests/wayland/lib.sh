@@ -3,7 +3,8 @@
 # run as that user too (it must reach sway's socket), and helpers to drive and read
 # the outputs. No X display is in any of their environments, so nothing can fall back
 # to X11 unnoticed. Source it with vortex's path and the virtual_pointer helper's.
-#   start_sway OUTPUT...   each "WIDTHxHEIGHT" or "WIDTHxHEIGHT@SCALE", side by side
+#   start_sway OUTPUT...   each "WIDTHxHEIGHT" or "WIDTHxHEIGHT@SCALE", side by side;
+#                          its process id in SWAY_PID
 set -euo pipefail
 
 VORTEX_SOURCE=${1:?usage: $0 path/to/vortex path/to/virtual_pointer}
@@ -78,6 +79,7 @@ start_sway() {
   WAYLAND_DISPLAY='' SWAYSOCK='' user_command
   "${USER_COMMAND[@]}" WLR_BACKENDS=headless WLR_HEADLESS_OUTPUTS=$# WLR_LIBINPUT_NO_DEVICES=1 \
     WLR_RENDERER=pixman sway -c "$config" >"$WL_TMP/sway.log" 2>&1 &
+  SWAY_PID=$!
   wait_for "ls '$WL_TMP/run' | grep -q '^sway-ipc'" 20 || { cat "$WL_TMP/sway.log" >&2; fail "sway did not start"; }
   wait_for "ls '$WL_TMP/run' | grep -q '^wayland-[0-9]*$'" 20 || fail "sway has no Wayland socket"
   export WAYLAND_DISPLAY SWAYSOCK
