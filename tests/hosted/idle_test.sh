@@ -12,6 +12,8 @@ source "$(dirname "$0")/hosted_lib.sh"
 cd "$E2E_TMP"
 source "$(dirname "$0")/../tools/idle_checks.sh"
 
+"$VORTEX" --help | grep -q -- "--on-idle MINUTES" || fail "vortex --help does not name the watcher"
+
 start_vortex --on-idle 0.03
 watcher=$VORTEX_PID
 wait_run "$watcher"
