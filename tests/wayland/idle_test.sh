@@ -2,8 +2,8 @@
 # The idle watcher on a headless sway, which offers KDE's idle protocol: after 2 s
 # without input it starts vortex /S, whose rain covers the output; a key (wtype) ends
 # the run and the next idle period starts another. A shown window holding an idle
-# inhibitor keeps it from starting, and once that window goes, a run starts. SIGHUP
-# ends the watcher and its run, and so does sway going away.
+# inhibitor keeps it from starting, and once that window goes, a run starts; so does
+# logind's lock hint. SIGHUP ends the watcher and its run, and so does sway going away.
 #   usage: idle_test.sh path/to/vortex path/to/virtual_pointer path/to/idle_inhibitor
 INHIBITOR_SOURCE=${3:?usage: $0 path/to/vortex path/to/virtual_pointer path/to/idle_inhibitor}
 source "$(dirname "$0")/lib.sh"
@@ -34,10 +34,34 @@ wait_exit "$watcher" 5
 running "$RUN" && fail "SIGHUP ended the watcher and left its run"
 pass "SIGHUP ends the watcher and the run it started"
 
-# The compositor gone: the watcher ends, quietly, and its run with it.
-start_vortex --on-idle 0.03
-watcher=$VORTEX_PID
+# logind says the session is locked (a stand-in on a system bus of the test's own):
+# no run; unlocked, the next idle period starts one.
+install -m 755 "$(dirname "$0")/../idle/logind_stand_in.py" "$WL_TMP/bin/"
+bus=$(as_user dbus-daemon --session --fork --print-address=1 --print-pid=1)
+system_bus_pid=$(sed -n 2p <<<"$bus")
+system_bus=DBUS_SYSTEM_BUS_ADDRESS=$(head -n1 <<<"$bus")
+trap 'kill "$system_bus_pid" 2>/dev/null; wl_cleanup' EXIT
+user_command
+"${USER_COMMAND[@]}" "$system_bus" "$WL_TMP/bin/logind_stand_in.py" >"$WL_TMP/logind.log" 2>&1 &
+wait_for "grep -q ready '$WL_TMP/logind.log'" 10 || fail "no logind stand-in: $(cat "$WL_TMP/logind.log")"
+locked_hint() {
+  as_user "$system_bus" gdbus call --system --dest org.freedesktop.login1 \
+    --object-path /org/freedesktop/login1/session/auto \
+    --method org.freedesktop.login1.Session.SetLockedHint "$1" >/dev/null
+}
+locked_hint true
+"${USER_COMMAND[@]}" "$system_bus" "$WL_TMP/bin/vortex" --on-idle 0.03 2>"$WL_TMP/locked.err" &
+watcher=$!
+STDERR_OF[$watcher]=$WL_TMP/locked.err
+sleep 6
+[ -z "$(runs_of "$watcher")" ] || fail "a run started while logind says the session is locked"
+pass "while logind says the session is locked (LockedHint), no run starts"
+locked_hint false
+as_user wtype -s 300 q
 wait_run "$watcher"
+pass "unlocked, the next idle period starts a run"
+
+# The compositor gone: the watcher ends, quietly, and its run with it.
 kill "$SWAY_PID"
 wait_exit "$watcher" 10
 [ "$EXIT_STATUS" -eq 0 ] || fail "the watcher ended with $EXIT_STATUS when sway went: $(stderr_of "$watcher")"
