@@ -3,7 +3,7 @@
 # without input it starts vortex /S, whose rain covers the output; a key (wtype) ends
 # the run and the next idle period starts another. A shown window holding an idle
 # inhibitor keeps it from starting, and once that window goes, a run starts; so does
-# logind's lock hint. SIGHUP ends the watcher and its run, and so does sway going away.
+# logind's lock hint, which also ends a run it comes over. SIGHUP ends the watcher and its run, and so does sway going away.
 #   usage: idle_test.sh path/to/vortex path/to/virtual_pointer path/to/idle_inhibitor
 INHIBITOR_SOURCE=${3:?usage: $0 path/to/vortex path/to/virtual_pointer path/to/idle_inhibitor}
 source "$(dirname "$0")/lib.sh"
@@ -60,6 +60,12 @@ locked_hint false
 as_user wtype -s 300 q
 wait_run "$watcher"
 pass "unlocked, the next idle period starts a run"
+locked_hint true
+wait_for "! running $RUN" 10 || fail "logind says the session is locked, and the run goes on"
+pass "a run that logind's lock comes over ends"
+locked_hint false
+as_user wtype -s 300 q
+wait_run "$watcher"
 
 # The compositor gone: the watcher ends, quietly, and its run with it.
 kill "$SWAY_PID"

@@ -19,6 +19,8 @@ namespace {
 // How long a run is given to end on SIGTERM (it needs half a second at most to show
 // the cursor again) before it is killed.
 constexpr int kRunEndMs = 3000;
+// How often logind is asked, while a run goes, whether the session was locked.
+constexpr int kLockCheckMs = 5000;
 
 class Watcher {
  public:
@@ -38,8 +40,13 @@ class Watcher {
     if (!source_.Arm(ms)) return Failed(std::string("cannot watch ") + source_.Name());
     bool startedThisPeriod = false;
     for (;;) {
+      // While a run goes, logind is asked now and then whether a lock came over it:
+      // sources other than GNOME's cannot tell, and the run's own drawing costs far more.
+      const int sourceTimeout = source_.TimeoutMs();
+      int timeout = sourceTimeout;
+      if (run_ != 0 && (timeout < 0 || timeout > kLockCheckMs)) timeout = kLockCheckMs;
       pollfd ready[2] = {{source_.Fd(), POLLIN, 0}, {signalFd_, POLLIN, 0}};
-      const int count = poll(ready, 2, source_.TimeoutMs());
+      const int count = poll(ready, 2, timeout);
       if (count < 0 && errno != EINTR) return Failed("poll failed");
       if ((ready[1].revents & POLLIN) != 0) {
         if (const int ending = ReadSignals(); ending != 0) {
@@ -47,14 +54,15 @@ class Watcher {
           DieOf(ending);
         }
       }
-      if (count == 0 || (ready[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-        if (!source_.Dispatch()) {
-          EndRun();
-          std::fprintf(stderr, "vortex: the session is gone (%s): the watcher ends\n",
-                       source_.Name());
-          return 0;
-        }
+      const bool sourceDue = (count == 0 && timeout == sourceTimeout) ||
+                             (ready[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+      if (sourceDue && !source_.Dispatch()) {
+        EndRun();
+        std::fprintf(stderr, "vortex: the session is gone (%s): the watcher ends\n",
+                     source_.Name());
+        return 0;
       }
+      if (count == 0 && run_ != 0 && LogindSessionLocked()) EndRun();
       const bool idle = source_.Idle();
       if (!idle) startedThisPeriod = false;
       if (run_ != 0 && source_.Locked()) EndRun();

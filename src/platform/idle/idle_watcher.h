@@ -6,7 +6,9 @@
 //   an inhibitor or the lock, or logind says the session is locked (LockedHint); a
 //   run that ends while the session stays idle is not started again before the next
 //   input.
-// - A run the lock covers, as far as the source sees it, is ended.
+// - A run the lock covers is ended: at once where the source sees the lock (GNOME's
+//   shield), else within 5 s of logind's LockedHint, which the watcher asks for
+//   every 5 s while a run goes (and never while it waits).
 // - SIGTERM, SIGHUP and SIGINT end the watcher, and the session gone (its display or
 //   bus) too; the run goes first, and the run also dies with the watcher however the
 //   watcher ends (the kernel sends it SIGTERM).
