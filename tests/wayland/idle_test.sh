@@ -27,7 +27,8 @@ pass "a key ends that run"
 wait_run "$watcher"
 pass "the next idle period starts another run"
 
-inhibitor_holds_off "$watcher" "as_user wtype -s 300 q"
+inhibitor_holds_off "$watcher" "as_user wtype -s 300 q" \
+  "! as_user swaymsg -t get_tree | grep -q '\"idle inhibitor\"'"
 
 kill -HUP "$watcher"
 wait_exit "$watcher" 5

@@ -143,10 +143,11 @@ rain_moves_on() {
 source "$(dirname "${BASH_SOURCE[0]}")/../tools/idle_checks.sh"
 # A video player's idle inhibitor keeps watcher $1's runs away for three idle times
 # after input, and once it goes, the next idle period starts a run. $2 is a command
-# that gives input. The run that goes goes first: a run ended while the session
+# that gives input; $3, when given, one that tells that the compositor has let the
+# inhibitor's window go. The run that goes goes first: a run ended while the session
 # stays idle is not started again. Needs the idle_inhibitor helper in $WL_TMP/bin.
 inhibitor_holds_off() {
-  local watcher=$1 input=$2 inhibitor
+  local watcher=$1 input=$2 gone=${3:-true} inhibitor
   if [ -n "$(runs_of "$watcher")" ]; then
     kill "$(runs_of "$watcher")"
     wait_for "[ -z \"\$(runs_of $watcher)\" ]" 5 || fail "the run did not end on SIGTERM"
@@ -159,9 +160,11 @@ inhibitor_holds_off() {
   sleep 6
   [ -z "$(runs_of "$watcher")" ] || fail "a run started while a shown window inhibits idleness"
   pass "while a shown window holds an idle inhibitor, no run starts"
-  # sway 1.7 starts KDE's idle timers again only at the next input.
+  # sway 1.7 starts KDE's idle timers again only at input after the inhibitor has
+  # gone: input before that is lost on the timers.
   kill "$inhibitor"
   wait "$inhibitor" 2>/dev/null || true
+  wait_for "$gone" 5 || fail "the compositor still shows the inhibitor's window"
   $input
   wait_run "$watcher"
   pass "the inhibitor gone, the next idle period starts a run"
