@@ -6,16 +6,18 @@
 # program whose whole job is that wait).
 #   bench/idle_cost.sh x11 path/to/vortex [SECONDS]
 #   bench/idle_cost.sh sway path/to/vortex path/to/virtual_pointer [SECONDS]
+#   bench/idle_cost.sh kwin path/to/vortex path/to/virtual_pointer [SECONDS]
 #   bench/idle_cost.sh gnome path/to/vortex path/to/virtual_pointer [SECONDS]
 # x11 runs an Xvfb (IDLETIME), with `sleep` as the floor (swayidle needs Wayland);
-# sway a headless sway (KDE's idle protocol), as the Wayland tests start it; gnome a
+# sway a headless sway (KDE's idle protocol), as the Wayland tests start it; kwin KWin
+# (ext-idle-notify-v1) as its test starts it, with swayidle as the reference; gnome a
 # headless mutter (its IdleMonitor on a session bus), as the GNOME tests start it, with
 # `sleep` as the floor.
 set -euo pipefail
 case ${1:-} in
   x11) SECONDS_WAITED=${3:-60} ;;
-  sway | gnome) SECONDS_WAITED=${4:-60} ;;
-  *) echo "usage: $0 x11|sway|gnome path/to/vortex [path/to/virtual_pointer] [seconds]" >&2; exit 2 ;;
+  sway | kwin | gnome) SECONDS_WAITED=${4:-60} ;;
+  *) echo "usage: $0 x11|sway|kwin|gnome path/to/vortex [path/to/virtual_pointer] [seconds]" >&2; exit 2 ;;
 esac
 session=$1
 shift
@@ -35,7 +37,7 @@ elif [ "$session" = gnome ]; then
   reference=$! reference_name="sleep (the floor)"
 else
   source "$(dirname "$0")/../tests/wayland/lib.sh" "$1" "$2"
-  start_sway 1024x768
+  if [ "$session" = kwin ]; then start_kwin; else start_sway 1024x768; fi
   start_vortex --on-idle 30
   watcher=$VORTEX_PID
   user_command

@@ -11,17 +11,7 @@
 INHIBITOR_SOURCE=${3:?usage: $0 path/to/vortex path/to/virtual_pointer path/to/idle_inhibitor}
 source "$(dirname "$0")/lib.sh"
 install -m 755 "$INHIBITOR_SOURCE" "$WL_TMP/bin/idle_inhibitor"
-install -m 755 /usr/bin/kwin_wayland "$WL_TMP/bin/kwin_wayland"
-
-Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp -noreset 9>"$WL_TMP/display" \
-  >"$WL_TMP/xvfb.log" 2>&1 &
-wait_for "grep -q . '$WL_TMP/display'" 20 || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$WL_TMP/display")"
-WAYLAND_DISPLAY='' user_command
-"${USER_COMMAND[@]}" DISPLAY="$DISPLAY" "$WL_TMP/bin/kwin_wayland" --x11-display "$DISPLAY" \
-  --socket wayland-kwin --width 1024 --height 768 >"$WL_TMP/kwin.log" 2>&1 &
-wait_for "[ -S '$WL_TMP/run/wayland-kwin' ]" 30 || fail "KWin did not start: $(tail -5 "$WL_TMP/kwin.log")"
-export WAYLAND_DISPLAY=wayland-kwin
+start_kwin
 # The watcher and its runs see only the Wayland display.
 move() { xdotool mousemove "$1" "$2"; }
 # Input a run sees: the first position it learns is no move yet, so a few, spaced;
