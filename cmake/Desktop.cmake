@@ -30,9 +30,11 @@ if(VORTEX_DESKTOP)
                                    X11::X11 X11::Xext)
 
   include(${PROJECT_SOURCE_DIR}/cmake/Wayland.cmake)
+  include(${PROJECT_SOURCE_DIR}/cmake/GnomeIdle.cmake)
+  include(${PROJECT_SOURCE_DIR}/cmake/Idle.cmake)
 
   add_executable(vortex ${PROJECT_SOURCE_DIR}/src/main/vortex_main.cpp)
-  target_link_libraries(vortex PRIVATE vortex_sdl vortex_wayland)
+  target_link_libraries(vortex PRIVATE vortex_sdl vortex_wayland vortex_idle)
   target_compile_definitions(vortex PRIVATE VORTEX_VERSION="${PROJECT_VERSION}")
   add_dependencies(vortex vortex_dialog)  # the dialog is part of the program
 endif()

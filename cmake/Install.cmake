@@ -1,7 +1,7 @@
 # `cmake --install` and the Debian package (`cpack -G DEB`): the program where
 # xscreensaver looks for its display programs, the xscreensaver settings file, the
 # theme entry of mate-screensaver and xfce4-screensaver, xsecurelock's saver module, the man pages, desktop
-# entries for the settings dialog and the xscreensaver helper, and Debian's documents. vortex-render goes with them: it
+# entries for the settings dialog, the xscreensaver helper and the idle watcher, and Debian's documents. vortex-render goes with them: it
 # makes stills and GIFs of the same rain, and it is what needs giflib and libpng.
 if(TARGET vortex AND TARGET vortex-render)
   include(GNUInstallDirs)
@@ -26,6 +26,8 @@ if(TARGET vortex AND TARGET vortex-render)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
   install(FILES ${VORTEX_PACKAGING}/vortex-settings.desktop
                 ${VORTEX_PACKAGING}/vortex-xscreensaver.desktop
+                ${VORTEX_PACKAGING}/vortex-on-idle-enable.desktop
+                ${VORTEX_PACKAGING}/vortex-on-idle-disable.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   # The theme entry that mate-screensaver and xfce4-screensaver list, in the form of
   # the entries xscreensaver-data puts beside it.
@@ -74,7 +76,8 @@ if(TARGET vortex AND TARGET vortex-render)
   # what they need), as dpkg-shlibdeps finds them.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver | xsecurelock | mate-screensaver")
-  # xmessage shows what the menu entry "Add Vortex to XScreenSaver" did.
+  # xmessage shows what the menu entries "Add Vortex to XScreenSaver", "Start Vortex
+  # when idle" and "Stop starting Vortex when idle" did.
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "x11-utils")
   set(CPACK_STRIP_FILES ON)
   set(CPACK_GENERATOR DEB)

@@ -10,25 +10,32 @@ endif()
 find_program(WAYLAND_SCANNER wayland-scanner REQUIRED)
 
 set(VORTEX_WAYLAND_GENERATED ${CMAKE_CURRENT_BINARY_DIR}/wayland-protocols)
+# A client header and glue code for each protocol description, appended to `out`.
+function(vortex_wayland_protocols out)
+  set(sources ${${out}})
+  foreach(xml ${ARGN})
+    get_filename_component(name ${xml} NAME_WE)
+    set(header ${VORTEX_WAYLAND_GENERATED}/${name}-client-protocol.h)
+    set(code ${VORTEX_WAYLAND_GENERATED}/${name}-protocol.c)
+    add_custom_command(
+      OUTPUT ${header} ${code}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${VORTEX_WAYLAND_GENERATED}
+      COMMAND ${WAYLAND_SCANNER} client-header ${xml} ${header}
+      COMMAND ${WAYLAND_SCANNER} private-code ${xml} ${code}
+      DEPENDS ${xml}
+      VERBATIM)
+    list(APPEND sources ${header} ${code})
+  endforeach()
+  set(${out} ${sources} PARENT_SCOPE)
+endfunction()
+
 set(VORTEX_WAYLAND_PROTOCOL_SOURCES)
-foreach(xml
+vortex_wayland_protocols(VORTEX_WAYLAND_PROTOCOL_SOURCES
     ${WAYLAND_PROTOCOLS_DIR}/stable/xdg-shell/xdg-shell.xml
     ${WAYLAND_PROTOCOLS_DIR}/stable/viewporter/viewporter.xml
     ${WAYLAND_PROTOCOLS_DIR}/staging/fractional-scale/fractional-scale-v1.xml
     ${WAYLAND_PROTOCOLS_DIR}/unstable/xdg-output/xdg-output-unstable-v1.xml
     ${PROJECT_SOURCE_DIR}/src/platform/wayland/protocols/wlr-layer-shell-unstable-v1.xml)
-  get_filename_component(name ${xml} NAME_WE)
-  set(header ${VORTEX_WAYLAND_GENERATED}/${name}-client-protocol.h)
-  set(code ${VORTEX_WAYLAND_GENERATED}/${name}-protocol.c)
-  add_custom_command(
-    OUTPUT ${header} ${code}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${VORTEX_WAYLAND_GENERATED}
-    COMMAND ${WAYLAND_SCANNER} client-header ${xml} ${header}
-    COMMAND ${WAYLAND_SCANNER} private-code ${xml} ${code}
-    DEPENDS ${xml}
-    VERBATIM)
-  list(APPEND VORTEX_WAYLAND_PROTOCOL_SOURCES ${header} ${code})
-endforeach()
 
 file(GLOB VORTEX_WAYLAND_SOURCES CONFIGURE_DEPENDS
      ${PROJECT_SOURCE_DIR}/src/platform/wayland/*.cpp)

@@ -25,7 +25,7 @@ timeout 300 bash tests/web/web_test.sh build-web build/vortex-render
 # vortex on a headless sway, run as an unprivileged user: layer-shell surfaces, an
 # output at scale 2, xdg-shell toplevels; outputs at fractional scales; the pointer
 # across outputs laid out around one another; on a headless weston (its screenshot,
-# an output of scale 1000); started by swayidle.
+# an output of scale 1000); started by swayidle and by its own watcher.
 for case in layer scale2 xdg; do
   timeout 180 bash tests/wayland/sway_test.sh "$case" build/vortex build/tests/virtual_pointer
 done
@@ -33,11 +33,23 @@ timeout 180 bash tests/wayland/fractional_test.sh build/vortex build/tests/virtu
 timeout 120 bash tests/wayland/layout_test.sh build/vortex build/tests/virtual_pointer
 timeout 120 bash tests/wayland/weston_test.sh build/vortex build/tests/virtual_pointer
 timeout 120 bash tests/wayland/swayidle_test.sh build/vortex build/tests/virtual_pointer
+# The idle watcher there (KDE's idle protocol), and an idle inhibitor holding it off.
+timeout 120 bash tests/wayland/idle_test.sh build/vortex build/tests/virtual_pointer \
+  build/tests/idle_inhibitor
+# The same under KWin (ext-idle-notify-v1), on its X11-windowed backend in an Xvfb.
+timeout 150 bash tests/wayland/kwin_idle_test.sh build/vortex build/tests/virtual_pointer \
+  build/tests/idle_inhibitor
+# GNOME's idleness from a headless mutter on a session bus of its own: the idle source
+# alone, then vortex --on-idle starting runs.
+timeout 120 bash tests/idle/gnome_idle_test.sh build/vortex build/tests/virtual_pointer \
+  build/tests/gnome_idle_probe
+timeout 150 bash tests/idle/gnome_watcher_test.sh build/vortex build/tests/virtual_pointer
 
 # Hosted mode under the real xscreensaver and xsecurelock, the xscreensaver helper
-# and the settings hosted mode shares with the dialog; then the Debian package
+# and the settings hosted mode shares with the dialog, the idle watcher on X11 (and
+# its refusal beside xscreensaver); then the Debian package
 # built, installed, run by xscreensaver and removed.
-for hosted in xscreensaver xscreensaver_list xsecurelock xml window settings; do
+for hosted in xscreensaver xscreensaver_list xsecurelock xml window settings idle; do
   timeout 120 bash "tests/hosted/${hosted}_test.sh" build/vortex
 done
 timeout 600 bash tests/hosted/package_test.sh build-package

@@ -1,7 +1,8 @@
 // vortex: the screen saver on a Linux desktop. "/S" (or nothing) runs the saver,
 // "/C" opens the settings dialog, "/P" does nothing; -root, -window or -window-id
 // draw the rain into a window a screen-saver daemon gives (hosted mode);
-// --xscreensaver-add and --xscreensaver-remove edit the list of ~/.xscreensaver.
+// --xscreensaver-add and --xscreensaver-remove edit the list of ~/.xscreensaver;
+// --on-idle MINUTES watches the session and starts a run when it is idle.
 #include <pwd.h>
 #include <unistd.h>
 
@@ -16,6 +17,8 @@
 
 #include "core/process.h"
 #include "main/embedded_assets.h"
+#include "platform/idle/idle_command.h"
+#include "platform/idle/idle_options.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/wayland/wayland_platform.h"
 #include "settings/atomic_replace.h"
@@ -110,6 +113,8 @@ std::unique_ptr<vortex::PosixPlatform> ChooseBackend(bool hosted) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> argumentList(argv + 1, argv + argc);
+  // The idle watcher lives for the session: it opens no toolkit and no run platform.
+  if (vortex::WantsIdleCommand(argumentList)) return vortex::RunIdleCommand(argumentList);
   const bool hosted = vortex::WantsHostedMode(argumentList);
   const std::unique_ptr<vortex::PosixPlatform> backend = ChooseBackend(hosted);
   if (!backend) return 1;

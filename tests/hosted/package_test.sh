@@ -62,6 +62,8 @@ FILES=(
   /usr/share/man/man1/vortex-render.1.gz
   /usr/share/applications/vortex-settings.desktop
   /usr/share/applications/vortex-xscreensaver.desktop
+  /usr/share/applications/vortex-on-idle-enable.desktop
+  /usr/share/applications/vortex-on-idle-disable.desktop
   /usr/share/applications/screensavers/vortex.desktop
   /usr/share/doc/vortex/copyright /usr/share/doc/vortex/changelog.gz
   /usr/share/doc/vortex/README.Debian /usr/libexec/xsecurelock/saver_vortex
@@ -89,6 +91,11 @@ done
 [ "$(sed -n '1,/^\[Desktop Action/s/^Exec=//p' /usr/share/applications/vortex-xscreensaver.desktop)" \
   = 'sh -c "vortex --xscreensaver-add 2>&1 | fold -s -w 64 | xmessage -center -file -"' ] ||
   fail "the xscreensaver entry does not run the helper"
+for action in enable disable; do
+  grep -qx "Exec=sh -c \"vortex --on-idle-$action 2>&1 | fold -s -w 64 | xmessage -center -file -\"" \
+    "/usr/share/applications/vortex-on-idle-$action.desktop" ||
+    fail "the menu entry does not run vortex --on-idle-$action"
+done
 [ "$(wc -l </usr/share/doc/vortex/README.Debian)" -eq 3 ] || fail "README.Debian is not three lines"
 vortex --help | grep -q -- --xscreensaver-add || fail "vortex --help does not name the helper"
 pass "installed with apt-get: ${FILES[*]}"

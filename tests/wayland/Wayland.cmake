@@ -18,6 +18,16 @@ if(TARGET vortex_wayland)
                  ${pointer_dir}/wlr-virtual-pointer-unstable-v1-client-protocol.h)
   target_include_directories(virtual_pointer PRIVATE ${pointer_dir})
   target_link_libraries(virtual_pointer PRIVATE PkgConfig::WAYLAND_CLIENT)
+
+  # A shown window holding an idle inhibitor, as a video player does.
+  set(VORTEX_INHIBITOR_PROTOCOLS)
+  vortex_wayland_protocols(VORTEX_INHIBITOR_PROTOCOLS
+      ${WAYLAND_PROTOCOLS_DIR}/unstable/idle-inhibit/idle-inhibit-unstable-v1.xml)
+  add_executable(idle_inhibitor ${CMAKE_CURRENT_LIST_DIR}/idle_inhibitor.c
+                 ${VORTEX_INHIBITOR_PROTOCOLS}
+                 ${VORTEX_WAYLAND_GENERATED}/xdg-shell-protocol.c)
+  target_include_directories(idle_inhibitor PRIVATE ${VORTEX_WAYLAND_GENERATED})
+  target_link_libraries(idle_inhibitor PRIVATE PkgConfig::WAYLAND_CLIENT)
 endif()
 
 if(TARGET vortex)

@@ -4,7 +4,8 @@
 # the outputs. No X display is in any of their environments, so nothing can fall back
 # to X11 unnoticed. Source it with vortex's path and the virtual_pointer helper's.
 #   start_sway OUTPUT...   each "WIDTHxHEIGHT[@SCALE][+X+Y]": side by side, or at X,Y
-#                          of sway's layout (logical units); SCALE may be fractional
+#                          of sway's layout (logical units); SCALE may be fractional;
+#                          its process id in SWAY_PID
 set -euo pipefail
 
 VORTEX_SOURCE=${1:?usage: $0 path/to/vortex path/to/virtual_pointer}
@@ -40,13 +41,15 @@ trap wl_cleanup EXIT
 source "$(dirname "${BASH_SOURCE[0]}")/../tools/checks.sh"
 
 # USER_COMMAND: what runs a command as the compositor's user, in the session's
-# environment only (WAYLAND_DISPLAY, SWAYSOCK and VORTEX_WAYLAND_SHELL when set).
+# environment only (WAYLAND_DISPLAY, SWAYSOCK, VORTEX_WAYLAND_SHELL and the session bus
+# when set).
 # setpriv and env exec, so a job started with it is the command itself (a function
 # run with & would be a subshell between); as_user runs one in the foreground.
 user_command() {
   USER_COMMAND=(setpriv --reuid "$WL_USER" --regid "$WL_USER" --clear-groups
     env -i PATH=/usr/bin:/bin HOME="$WL_TMP/home" XDG_RUNTIME_DIR="$WL_TMP/run"
     XDG_CONFIG_HOME="$WL_TMP/home/config" ${WAYLAND_DISPLAY:+WAYLAND_DISPLAY=$WAYLAND_DISPLAY}
+    ${DBUS_SESSION_BUS_ADDRESS:+DBUS_SESSION_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS}
     ${SWAYSOCK:+SWAYSOCK=$SWAYSOCK} ${VORTEX_WAYLAND_SHELL:+VORTEX_WAYLAND_SHELL=$VORTEX_WAYLAND_SHELL})
 }
 as_user() {
@@ -82,6 +85,7 @@ start_sway() {
   WAYLAND_DISPLAY='' SWAYSOCK='' user_command
   "${USER_COMMAND[@]}" WLR_BACKENDS=headless WLR_HEADLESS_OUTPUTS=$# WLR_LIBINPUT_NO_DEVICES=1 \
     WLR_RENDERER=pixman sway -c "$config" >"$WL_TMP/sway.log" 2>&1 &
+  SWAY_PID=$!
   wait_for "ls '$WL_TMP/run' | grep -q '^sway-ipc'" 20 || { cat "$WL_TMP/sway.log" >&2; fail "sway did not start"; }
   wait_for "ls '$WL_TMP/run' | grep -q '^wayland-[0-9]*$'" 20 || fail "sway has no Wayland socket"
   export WAYLAND_DISPLAY SWAYSOCK
@@ -94,6 +98,23 @@ start_sway() {
   user_command
   "${USER_COMMAND[@]}" "$WL_TMP/bin/virtual_pointer" >"$WL_TMP/pointer.log" 2>&1 &
   wait_for "grep -qs ready '$WL_TMP/pointer.log'" 10 || fail "no virtual pointer: $(cat "$WL_TMP/pointer.log")"
+}
+
+# KWin on its X11-windowed backend, 1024x768, in an Xvfb of its own (DISPLAY), as the
+# compositor's user: KWin offers no virtual keyboard, but xdotool's input on the Xvfb
+# reaches it, and the Xvfb's screen is its output. Debian's kwin_wayland carries a file
+# capability that containers refuse: a copy without it runs.
+start_kwin() {
+  install -m 755 /usr/bin/kwin_wayland "$WL_TMP/bin/kwin_wayland"
+  Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp -noreset 9>"$WL_TMP/display" \
+    >"$WL_TMP/xvfb.log" 2>&1 &
+  wait_for "grep -q . '$WL_TMP/display'" 20 || fail "Xvfb did not start"
+  export DISPLAY=":$(head -n1 "$WL_TMP/display")"
+  WAYLAND_DISPLAY='' user_command
+  "${USER_COMMAND[@]}" DISPLAY="$DISPLAY" "$WL_TMP/bin/kwin_wayland" --x11-display "$DISPLAY" \
+    --socket wayland-kwin --width 1024 --height 768 >"$WL_TMP/kwin.log" 2>&1 &
+  wait_for "[ -S '$WL_TMP/run/wayland-kwin' ]" 30 || fail "KWin did not start: $(tail -5 "$WL_TMP/kwin.log")"
+  export WAYLAND_DISPLAY=wayland-kwin
 }
 
 # Starts vortex in the background: VORTEX_PID; its stderr in a file of its own.
@@ -140,4 +161,35 @@ rain_moves_on() {
   changed=$(compare -metric AE "$WL_TMP/rain$output-a.png" "$WL_TMP/rain$output-b.png" null: 2>&1 || true)
   # compare writes a large count as 1.9e+06.
   awk -v n="${changed%% *}" 'BEGIN { exit !(n + 0 > 1000) }'
+}
+
+# The idle watcher's tests.
+source "$(dirname "${BASH_SOURCE[0]}")/../tools/idle_checks.sh"
+# A video player's idle inhibitor keeps watcher $1's runs away for three idle times
+# after input, and once it goes, the next idle period starts a run. $2 is a command
+# that gives input; $3, when given, one that tells that the compositor has let the
+# inhibitor's window go. The run that goes goes first: a run ended while the session
+# stays idle is not started again. Needs the idle_inhibitor helper in $WL_TMP/bin.
+inhibitor_holds_off() {
+  local watcher=$1 input=$2 gone=${3:-true} inhibitor
+  if [ -n "$(runs_of "$watcher")" ]; then
+    kill "$(runs_of "$watcher")"
+    wait_for "[ -z \"\$(runs_of $watcher)\" ]" 5 || fail "the run did not end on SIGTERM"
+  fi
+  user_command
+  "${USER_COMMAND[@]}" "$WL_TMP/bin/idle_inhibitor" >"$WL_TMP/inhibitor.log" 2>&1 &
+  inhibitor=$!
+  wait_for "grep -qs ready '$WL_TMP/inhibitor.log'" 10 || fail "no inhibitor: $(cat "$WL_TMP/inhibitor.log")"
+  $input
+  sleep 6
+  [ -z "$(runs_of "$watcher")" ] || fail "a run started while a shown window inhibits idleness"
+  pass "while a shown window holds an idle inhibitor, no run starts"
+  # sway 1.7 starts KDE's idle timers again only at input after the inhibitor has
+  # gone: input before that is lost on the timers.
+  kill "$inhibitor"
+  wait "$inhibitor" 2>/dev/null || true
+  wait_for "$gone" 5 || fail "the compositor still shows the inhibitor's window"
+  $input
+  wait_run "$watcher"
+  pass "the inhibitor gone, the next idle period starts a run"
 }

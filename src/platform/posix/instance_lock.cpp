@@ -98,20 +98,20 @@ std::string DisplayOfLock(const std::string& display) {
   return name;
 }
 
-std::string LockNameFor(const char* x, const char* wayland) {
+std::string LockNameFor(const char* x, const char* wayland, const std::string& program) {
   std::string display;
   if (x && *x)
     display = DisplayOfLock(x);
   else if (wayland && *wayland)
     display = wayland;
-  if (display.empty()) return kLockName;
+  if (display.empty()) return program + ".lock";
   for (char& c : display)
     if (c == '/') c = '_';
-  return "vortex-" + display + ".lock";
+  return program + "-" + display + ".lock";
 }
 
-std::string LockName() {
-  return LockNameFor(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
+std::string LockName(const std::string& program) {
+  return LockNameFor(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), program);
 }
 
 }  // namespace vortex

@@ -48,10 +48,11 @@ std::vector<std::filesystem::path> LockFolders(const std::filesystem::path& runt
 
 // The lock's name: one per display ("vortex-:1.lock"), as the window search of a
 // second copy looks at one display only; kLockName without one. Every name of one
-// local X server (":1", ":1.0", "unix:1", "localhost:1") gives the same lock.
-std::string LockName();
+// local X server (":1", ":1.0", "unix:1", "localhost:1") gives the same lock. Another
+// `program` ("vortex-on-idle") gets locks of its own, named the same way.
+std::string LockName(const std::string& program = "vortex");
 // The same for the given DISPLAY and WAYLAND_DISPLAY (null when unset).
-std::string LockNameFor(const char* x, const char* wayland);
+std::string LockNameFor(const char* x, const char* wayland, const std::string& program = "vortex");
 // An X display name as the lock knows it: the screen dropped, and a host that is
 // this machine's own local server written as nothing (":1").
 std::string DisplayOfLock(const std::string& display);

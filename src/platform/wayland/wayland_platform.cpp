@@ -13,6 +13,7 @@
 #include "fractional-scale-v1-client-protocol.h"
 #include "platform/wayland/evdev_keys.h"
 #include "platform/wayland/pointer_track.h"
+#include "platform/wayland/wayland_connection.h"
 #include "platform/wayland/wayland_display.h"
 #include "platform/wayland/wayland_surface.h"
 #include "viewporter-client-protocol.h"
@@ -88,12 +89,6 @@ void Release(T* device, void (*release)(T*), void (*destroy)(T*)) {
     release(device);
   else
     destroy(device);
-}
-
-template <typename T>
-T* Bind(wl_registry* registry, std::uint32_t name, const wl_interface* interface,
-        std::uint32_t offered, std::uint32_t wanted) {
-  return static_cast<T*>(wl_registry_bind(registry, name, interface, std::min(offered, wanted)));
 }
 
 void OnOutputDone(void* data, wl_output*);
@@ -329,12 +324,9 @@ void WaylandPlatform::OpenToolkit() {
   WaylandDisplay& d = backend.display;
   const char* shell = std::getenv("VORTEX_WAYLAND_SHELL");
   backend.forceXdg = shell != nullptr && std::strcmp(shell, "xdg") == 0;
-  const char* name = std::getenv("WAYLAND_DISPLAY");
-  d.display = wl_display_connect(nullptr);
-  if (d.display == nullptr)
-    Fail(std::string("cannot connect to the Wayland display ") +
-             (name != nullptr && *name != '\0' ? name : "wayland-0") + ": " + std::strerror(errno),
-         1);
+  std::string error;
+  d.display = ConnectWaylandDisplay(error);
+  if (d.display == nullptr) Fail(error, 1);
   d.registry = wl_display_get_registry(d.display);
   wl_registry_add_listener(d.registry, &kRegistryListener, &backend);
   // The first round trip lists the globals, the second brings what they say at once

@@ -1,0 +1,58 @@
+#include "platform/idle/autostart_entry.h"
+
+#include "core/home_folder.h"
+
+namespace vortex {
+namespace {
+
+// An Exec argument with anything but these characters goes in double quotes, where
+// `"`, `` ` ``, `$` and `\` take a backslash; the file's own string escaping then
+// doubles every backslash.
+std::string ExecArgument(const std::string& argument) {
+  const bool plain = !argument.empty() && argument.find_first_not_of(
+                                              "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                              "0123456789/._+-,:@") == std::string::npos;
+  if (plain) return argument;
+  std::string quoted = "\"";
+  for (const char c : argument) {
+    if (c == '\\')
+      quoted += R"(\\\\)";
+    else if (c == '"' || c == '`' || c == '$')
+      quoted += R"(\\)" + std::string(1, c);
+    else if (c == '%')
+      quoted += "%%";
+    else
+      quoted += c;
+  }
+  return quoted + "\"";
+}
+
+}  // namespace
+
+std::filesystem::path AutostartEntryFile() {
+  std::filesystem::path config = AbsolutePathFromEnvironment("XDG_CONFIG_HOME");
+  if (config.empty()) {
+    const std::filesystem::path home = HomeFolder();
+    if (home.empty()) return {};
+    config = home / ".config";
+  }
+  return config / "autostart" / "vortex-on-idle.desktop";
+}
+
+std::string AutostartEntry(const std::filesystem::path& program, const std::string& minutes) {
+  return "[Desktop Entry]\n"
+         "Type=Application\n"
+         "Name=Vortex when idle\n"
+         "Comment=Starts the Vortex screen saver after " +
+         minutes +
+         " minutes without input\n"
+         "Exec=" +
+         ExecArgument(program.string()) + " --on-idle " + minutes +
+         "\n"
+         "Icon=preferences-desktop-screensaver\n"
+         "Terminal=false\n"
+         "NoDisplay=true\n"
+         "X-GNOME-Autostart-enabled=true\n";
+}
+
+}  // namespace vortex

@@ -1,0 +1,18 @@
+// The XDG autostart entry that starts the idle watcher at login, honoured by GNOME,
+// KDE, Xfce, MATE and Cinnamon.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace vortex {
+
+// $XDG_CONFIG_HOME/autostart/vortex-on-idle.desktop, else under ~/.config; empty
+// when the user has no home folder.
+std::filesystem::path AutostartEntryFile();
+
+// The entry's text: `program --on-idle MINUTES`, the program's path quoted as the
+// Desktop Entry specification asks where it needs it.
+std::string AutostartEntry(const std::filesystem::path& program, const std::string& minutes);
+
+}  // namespace vortex

@@ -1,0 +1,21 @@
+// The first way of learning of idleness that this session offers, in this order:
+// ext-idle-notify-v1, KDE's org_kde_kwin_idle (both on Wayland), GNOME's IdleMonitor
+// on the session bus, the X server's IDLETIME counter.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/idle/idle_source.h"
+
+namespace vortex {
+
+// Null when the session offers none. `note` gets a line worth saying once, when
+// there is one: GNOME blanking the screen before `ms` without input.
+std::unique_ptr<IdleSource> ConnectIdleSource(std::uint64_t ms, std::string& note);
+
+// The line said when there is no way at all.
+extern const char* const kNoIdleSource;
+
+}  // namespace vortex

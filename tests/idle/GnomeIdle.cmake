@@ -1,0 +1,6 @@
+# The GNOME idle source driven alone, for the end-to-end test under a headless mutter
+# (run from scripts/test.sh: it starts mutter as another user).
+if(TARGET vortex_gnome_idle)
+  add_executable(gnome_idle_probe ${CMAKE_CURRENT_LIST_DIR}/gnome_idle_probe.cpp)
+  target_link_libraries(gnome_idle_probe PRIVATE vortex_gnome_idle)
+endif()

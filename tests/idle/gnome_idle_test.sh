@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# GNOME's idleness as the GNOME idle source sees it, driven alone by a probe under a
+# headless mutter (mutter_lib.sh): the IdleMonitor's watch fires after the idle time,
+# a key or a pointer move ends the idleness; gnome-session's inhibitor and the screen
+# shield and logind's lock hint show, and mutter itself holds its watches back while the
+# session is inhibited;
+# mutter leaving the bus ends the source. GNOME's blanking delay is read from GSettings.
+#   gnome_idle_test.sh path/to/vortex path/to/virtual_pointer path/to/gnome_idle_probe
+source "$(dirname "$0")/mutter_lib.sh"
+install -m 755 "${3:?usage: $0 vortex virtual_pointer gnome_idle_probe}" "$WL_TMP/bin/probe"
+
+# GNOME's blanking delay: the schema's default, a value of the user's, none, and no
+# GNOME schemas at all.
+mkdir -m 755 "$WL_TMP/no-schemas"
+blank_delay() { as_user GSETTINGS_BACKEND=keyfile "$data_dirs" "$WL_TMP/bin/probe" --blank-delay; }
+data_dirs=XDG_DATA_DIRS=/usr/local/share:/usr/share
+while read -r value expected; do
+  case $value in
+    default) ;;
+    no-schemas) data_dirs=XDG_DATA_DIRS="$WL_TMP/no-schemas" ;;
+    *) as_user GSETTINGS_BACKEND=keyfile gsettings set org.gnome.desktop.session idle-delay "$value" ;;
+  esac
+  [ "$(blank_delay)" = "$expected" ] || fail "idle-delay $value read as $(blank_delay), $expected expected"
+done <<'CASES'
+default 300
+90 90
+0 never
+no-schemas never
+CASES
+pass "GNOME's blanking delay read from GSettings: its default, the user's, none, no GNOME"
+
+start_gnome_session
+# The probe prints one line per change; line N of its output, waited for.
+user_command
+"${USER_COMMAND[@]}" "$WL_TMP/bin/probe" 1500 >"$WL_TMP/probe.log" 2>&1 &
+PROBE_PID=$!
+expect_line() {
+  wait_for "[ \$(wc -l <'$WL_TMP/probe.log') -ge $1 ]" "$3" &&
+    [ "$(sed -n "$1p" "$WL_TMP/probe.log")" = "$2" ] ||
+    fail "line $1 of the probe is not '$2': $(cat "$WL_TMP/probe.log")"
+}
+expect_line 1 armed 10
+expect_line 2 "idle inhibited=0 locked=0" 10
+pass "the IdleMonitor's watch fires after 1.5 s without input"
+give key
+expect_line 3 active 5
+state_is() {
+  [ "$(as_user "$WL_TMP/bin/probe" --state)" = "$1" ] || fail "the state is not $1: $(as_user "$WL_TMP/bin/probe" --state)"
+}
+inhibit
+state_is "inhibited=1 locked=0"
+sleep 3
+[ "$(wc -l <"$WL_TMP/probe.log")" -eq 3 ] || fail "idle while inhibited: $(cat "$WL_TMP/probe.log")"
+uninhibit
+state_is "inhibited=0 locked=0"
+expect_line 4 "idle inhibited=0 locked=0" 5
+pass "a key ends the idleness; gnome-session's inhibitor shows, and mutter holds the watch back until it goes"
+shield true
+state_is "inhibited=0 locked=1"
+give move
+expect_line 5 active 5
+shield false
+pass "a pointer move ends the idleness too; the screen shield shows"
+
+# No line while input comes more often than the idle time.
+for _ in 1 2 3; do
+  sleep 0.7
+  give move
+done
+[ "$(wc -l <"$WL_TMP/probe.log")" -eq 5 ] || fail "idle while busy: $(cat "$WL_TMP/probe.log")"
+pass "no idleness while input comes more often than the idle time"
+
+# logind's lock hint, from a stand-in on a system bus of the test's own.
+install -m 755 "$IDLE_TESTS/logind_stand_in.py" "$WL_TMP/bin/"
+bus=$(as_user dbus-daemon --session --fork --print-address=1 --print-pid=1)
+SYSTEM_BUS_PID=$(sed -n 2p <<<"$bus")
+SYSTEM_BUS=DBUS_SYSTEM_BUS_ADDRESS=$(head -n1 <<<"$bus")
+trap 'kill "$SYSTEM_BUS_PID" 2>/dev/null; session_cleanup' EXIT
+user_command
+"${USER_COMMAND[@]}" "$SYSTEM_BUS" "$WL_TMP/bin/logind_stand_in.py" >"$WL_TMP/logind.log" 2>&1 &
+wait_for "grep -q ready '$WL_TMP/logind.log'" 10 || fail "no logind stand-in: $(cat "$WL_TMP/logind.log")"
+logind_state_is() {
+  [ "$(as_user "$SYSTEM_BUS" "$WL_TMP/bin/probe" --state)" = "$1" ] ||
+    fail "with logind, the state is not $1: $(as_user "$SYSTEM_BUS" "$WL_TMP/bin/probe" --state)"
+}
+for hint in true false; do
+  as_user "$SYSTEM_BUS" gdbus call --system --dest org.freedesktop.login1 \
+    --object-path /org/freedesktop/login1/session/auto \
+    --method org.freedesktop.login1.Session.SetLockedHint "$hint" >/dev/null
+  logind_state_is "inhibited=0 locked=$([ $hint = true ] && echo 1 || echo 0)"
+done
+pass "logind's LockedHint shows as locked"
+
+kill "$MUTTER_PID"
+wait "$MUTTER_PID" 2>/dev/null || true
+# (An idle line may come first: the lock hint's checks take about the idle time.)
+wait_for "[ \"\$(tail -n1 '$WL_TMP/probe.log')\" = gone ]" 10 || fail "the probe did not see mutter go: $(cat "$WL_TMP/probe.log")"
+wait_exit "$PROBE_PID" 5
+pass "mutter leaving the bus ends the source"
