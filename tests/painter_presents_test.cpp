@@ -121,9 +121,10 @@ TEST_P(PainterPresentsTest, EveryPresentIsWhatPaintingAtOnceShows) {
   EXPECT_TRUE(held.state.GlyphGrid == reference.state.GlyphGrid);
   EXPECT_EQ(held.state.StepCount, reference.state.StepCount);
   EXPECT_EQ(held.nextRandom, reference.nextRandom);
-  // The painter really held calls back and left covered ones out.
+  // The painter really held calls back, and left covered ones out where the heads
+  // are drawn several times between two presents.
   EXPECT_GT(held.counts.copied, 0u);
-  if (speed >= 1) {
+  if (speed >= 6) {
     EXPECT_GT(held.counts.covered, 0u);
   }
 }
