@@ -129,12 +129,13 @@ TEST_P(PainterPresentsTest, EveryPresentIsWhatPaintingAtOnceShows) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FactorsSpeedsAndFaders, PainterPresentsTest,
-    ::testing::Combine(::testing::Values(Case{1, 640, 480}, Case{1.24, 800, 600},
-                                         Case{1.6, 1024, 768}),
-                       ::testing::Values(0.5, 1.0, 6.0, 20.0), ::testing::Range(0, 7)),
-    NameOf);
+INSTANTIATE_TEST_SUITE_P(FactorsSpeedsAndFaders, PainterPresentsTest,
+                         ::testing::Combine(::testing::Values(Case{1, 640, 480},
+                                                              Case{1.24, 800, 600},
+                                                              Case{1.6, 1024, 768}),
+                                            ::testing::Values(0.5, 1.0, 6.0, 20.0),
+                                            ::testing::Range(0, 7)),
+                         NameOf);
 
 }  // namespace
 }  // namespace vortex

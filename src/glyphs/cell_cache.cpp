@@ -49,8 +49,7 @@ CellPlace CellCache::Find(const GlyphCall& call) {
   CellPlace place;
   const PixelOperation blank = call.Operation(0);
   const double originX = Snap(blank.x1), originY = Snap(blank.y1);
-  if (!(std::fabs(originX) < kFarthestOrigin && std::fabs(originY) < kFarthestOrigin))
-    return place;
+  if (!(std::fabs(originX) < kFarthestOrigin && std::fabs(originY) < kFarthestOrigin)) return place;
   place.originX = static_cast<int>(originX);
   place.originY = static_cast<int>(originY);
 

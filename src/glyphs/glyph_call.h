@@ -22,7 +22,13 @@ struct ColorPair {
 ColorPair ShadeColors(double shade);
 
 // The colours of a call's operations as palette indices; 0 stands for no pixel.
-enum PaletteIndex : std::uint8_t { kNoPixel, kBlackIndex, kColour2Index, kBodyIndex, kHighlightIndex };
+enum PaletteIndex : std::uint8_t {
+  kNoPixel,
+  kBlackIndex,
+  kColour2Index,
+  kBodyIndex,
+  kHighlightIndex
+};
 using Palette = std::array<Color, 5>;
 
 // One operation of a call, mapped to window pixels.

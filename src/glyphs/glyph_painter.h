@@ -18,12 +18,12 @@
 namespace vortex {
 
 struct GlyphPainterCounts {
-  std::uint64_t calls = 0;           // calls painted
-  std::uint64_t operations = 0;      // their drawing operations, all counted
-  std::uint64_t covered = 0;         // calls left out, covered by a later one
-  std::uint64_t copied = 0;          // calls copied in whole from their pictures
-  std::uint64_t cutShort = 0;        // calls a present fell in the middle of
-  std::uint64_t drawnOperations = 0; // operations carried out one by one
+  std::uint64_t calls = 0;            // calls painted
+  std::uint64_t operations = 0;       // their drawing operations, all counted
+  std::uint64_t covered = 0;          // calls left out, covered by a later one
+  std::uint64_t copied = 0;           // calls copied in whole from their pictures
+  std::uint64_t cutShort = 0;         // calls a present fell in the middle of
+  std::uint64_t drawnOperations = 0;  // operations carried out one by one
 };
 
 class GlyphPainter : private PendingDrawing {
