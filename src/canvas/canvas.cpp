@@ -515,9 +515,12 @@ void Canvas::Stamp(const CellImage& image, int left, int top, const Color* palet
 CellImage CellImage::Capture(const Canvas& picture, Color untouched, int originX, int originY) {
   CellImage image;
   Bounds bounds;
+  const std::vector<Color>& pixels = picture.Pixels();
+  const int width = picture.Width();
   for (int y = 0; y < picture.Height(); ++y) {
-    for (int x = 0; x < picture.Width();) {
-      if (picture.Pixel(x, y) == untouched) {
+    const Color* row = pixels.data() + static_cast<std::size_t>(y) * width;
+    for (int x = 0; x < width;) {
+      if (row[x] == untouched) {
         ++x;
         continue;
       }
@@ -525,10 +528,10 @@ CellImage CellImage::Capture(const Canvas& picture, Color untouched, int originX
       run.x = static_cast<std::int16_t>(x - originX);
       run.y = static_cast<std::int16_t>(y - originY);
       run.first = static_cast<std::uint32_t>(image.indices.size());
-      for (; x < picture.Width() && picture.Pixel(x, y) != untouched; ++x) {
-        image.indices.push_back(static_cast<std::uint8_t>(picture.Pixel(x, y)));
-        bounds.Add(x - originX, y - originY);
-      }
+      bounds.Add(x - originX, y - originY);
+      for (; x < width && row[x] != untouched; ++x)
+        image.indices.push_back(static_cast<std::uint8_t>(row[x]));
+      bounds.Add(x - 1 - originX, y - originY);
       run.length = static_cast<std::uint16_t>(image.indices.size() - run.first);
       image.runs.push_back(run);
     }
