@@ -691,7 +691,7 @@ TEST(StampTest, CopiesRunsInThePalettesColoursClippedAndMarksWhatChanged) {
   EXPECT_EQ(image.bounds, (PixelRect{-1, -1, 4, 2}));
   EXPECT_EQ(image.runs.size(), 4u);
 
-  const Color palette[] = {0, Rgb(1, 1, 1), Rgb(2, 2, 2), Rgb(3, 3, 3), Rgb(4, 4, 4)};
+  const Color palette[CellImage::kColors] = {0, Rgb(1, 1, 1), Rgb(2, 2, 2), Rgb(3, 3, 3), Rgb(4, 4, 4)};
   Canvas canvas(4, 3, 0);
   canvas.TakeDirty();
   canvas.Stamp(image, 0, 1, palette);

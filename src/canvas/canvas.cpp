@@ -3,6 +3,7 @@
 #include "canvas/cell_image.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstddef>
@@ -491,6 +492,9 @@ void Canvas::CarryOutPending() const {
 
 void Canvas::Stamp(const CellImage& image, int left, int top, const Color* palette) {
   SettlePending();
+  // A copy of its own, which the pixel stores cannot alias: read once, not per pixel.
+  std::array<Color, CellImage::kColors> colors;
+  std::copy(palette, palette + CellImage::kColors, colors.begin());
   Bounds changed;
   for (const CellImage::Run& run : image.runs) {
     const int y = top + run.y;
@@ -502,7 +506,7 @@ void Canvas::Stamp(const CellImage& image, int left, int top, const Color* palet
     Color* row = pixels_.data() + static_cast<std::size_t>(y) * width_;
     Color differs = 0;
     for (int x = x1; x < x2; ++x) {
-      const Color color = palette[*from++];
+      const Color color = colors[*from++];
       differs |= row[x] ^ color;
       row[x] = color;
     }

@@ -97,7 +97,7 @@ class Canvas {
   void Point(float x, float y, Color color);
 
   // Copies a cell picture of palette indices with its origin at (left, top), clipped:
-  // each pixel of the picture becomes palette[index]. Not a drawing operation: the
+  // each pixel of the picture becomes palette[index] (CellImage::kColors of them). Not a drawing operation: the
   // painter that holds drawing back counted the operations it stands for already.
   void Stamp(const CellImage& image, int left, int top, const Color* palette);
 

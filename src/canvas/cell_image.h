@@ -1,7 +1,7 @@
 // A small picture of palette indices, kept as runs of pixels per row: the pixels a
 // glyph cell's drawing writes, which need not be a rectangle (a stroke may reach past
-// the blanked box). Canvas::Stamp copies it in with a palette; index 0 is never
-// stored. Offsets are pixels from the picture's origin and may be negative.
+// the blanked box). Canvas::Stamp copies it in with a palette of kColors; index 0 is
+// never stored. Offsets are pixels from the picture's origin and may be negative.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 namespace vortex {
 
 struct CellImage {
+  static constexpr int kColors = 8;
   struct Run {
     std::int16_t x = 0, y = 0;  // first pixel
     std::uint16_t length = 0;
@@ -22,7 +23,7 @@ struct CellImage {
   PixelRect bounds;  // of every pixel stored, relative to the origin
 
   // The pixels of `picture` that are not `untouched`, each as its colour value (a
-  // palette index below 256), with (originX, originY) of the picture as the origin.
+  // palette index below kColors), with (originX, originY) of the picture as the origin.
   static CellImage Capture(const Canvas& picture, Color untouched, int originX, int originY);
   std::size_t Bytes() const {
     return sizeof(CellImage) + runs.capacity() * sizeof(Run) + indices.capacity();

@@ -46,6 +46,17 @@ std::size_t CellCache::KeyHash::operator()(const Key& key) const {
 }
 
 CellPlace CellCache::Find(const GlyphCall& call) {
+  const std::uint64_t mixed = (std::bit_cast<std::uint64_t>(call.x) * 0x9E3779B97F4A7C15ull) ^
+                              (std::bit_cast<std::uint64_t>(call.y) * 0xC2B2AE3D27D4EB4Full) ^
+                              static_cast<std::uint64_t>(call.glyph);
+  Recent& recent = recent_[(mixed >> 32) % kRecentPlaces];
+  if (recent.entry != nullptr && recent.glyph == call.glyph && recent.x == call.x &&
+      recent.y == call.y && recent.factor == call.factor) {
+    ++counts_.hits;
+    recent.entry->lastUse = ++uses_;
+    return recent.place;
+  }
+
   CellPlace place;
   const PixelOperation blank = call.Operation(0);
   const double originX = Snap(blank.x1), originY = Snap(blank.y1);
@@ -86,6 +97,7 @@ CellPlace CellCache::Find(const GlyphCall& call) {
   }
   found->second.lastUse = ++uses_;
   place.image = &found->second.image;
+  recent = {call.glyph, call.x, call.y, call.factor, place, &found->second};
   return place;
 }
 
@@ -104,7 +116,7 @@ CellImage CellCache::Rasterise(const GlyphCall& call, const Key& key) {
   for (int i = 0; i < operations; ++i) reach = std::max(reach, Reach(call.Operation(i)));
   const int originX = reach + 1 - left, originY = reach + 1 - top;
   Canvas picture(right - left + 2 * reach + 3, bottom - top + 2 * reach + 3, kNoPixel);
-  const Palette indices{kNoPixel, kBlackIndex, kColour2Index, kBodyIndex, kHighlightIndex};
+  const Palette indices{kNoPixel, kBlackIndex, kColour2Index, kBodyIndex, kHighlightIndex, 0, 0, 0};
   std::size_t next = 0;
   const auto at = [&](int origin) { return static_cast<float>(origin + key.coordinates[next++]); };
   for (int i = 0; i < operations; ++i) {
@@ -134,6 +146,7 @@ void CellCache::Trim() {
     entries_.erase(found);
     ++counts_.evicted;
   }
+  recent_.fill(Recent{});
   counts_.pictures = entries_.size();
 }
 

@@ -60,11 +60,22 @@ class CellCache {
     std::uint64_t lastUse = 0;
   };
 
+  // The place of the last call at one of a few positions: a fader paints one cell's
+  // glyph again in each of its shades, and the key costs more than finding it.
+  struct Recent {
+    int glyph = 0;
+    double x = 0, y = 0, factor = 0;
+    CellPlace place;
+    Entry* entry = nullptr;
+  };
+  static constexpr std::size_t kRecentPlaces = 256;
+
   static CellImage Rasterise(const GlyphCall& call, const Key& key);
   static std::size_t BytesOf(const Entry& entry) { return entry.image.Bytes() + sizeof(Key) + 64; }
 
   std::size_t budget_;
   std::unordered_map<Key, Entry, KeyHash> entries_;
+  std::array<Recent, kRecentPlaces> recent_{};
   std::uint64_t uses_ = 0;
   CellCacheCounts counts_;
 };

@@ -84,7 +84,7 @@ PixelOperation GlyphCall::Operation(int index) const {
 }
 
 Palette GlyphCall::Colors() const {
-  return {kBlack, kBlack, kColour2, colors.body, colors.highlight};
+  return {kBlack, kBlack, kColour2, colors.body, colors.highlight, kBlack, kBlack, kBlack};
 }
 
 void PaintOperation(Canvas& canvas, const PixelOperation& op, const Palette& palette) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "canvas/canvas.h"
+#include "canvas/cell_image.h"
 #include "glyphs/glyph_table.h"
 
 namespace vortex {
@@ -29,7 +30,7 @@ enum PaletteIndex : std::uint8_t {
   kBodyIndex,
   kHighlightIndex
 };
-using Palette = std::array<Color, 5>;
+using Palette = std::array<Color, CellImage::kColors>;
 
 // One operation of a call, mapped to window pixels.
 struct PixelOperation {
