@@ -46,10 +46,12 @@ std::size_t CellCache::KeyHash::operator()(const Key& key) const {
 }
 
 CellPlace CellCache::Find(const GlyphCall& call) {
-  const std::uint64_t mixed = (std::bit_cast<std::uint64_t>(call.x) * 0x9E3779B97F4A7C15ull) ^
-                              (std::bit_cast<std::uint64_t>(call.y) * 0xC2B2AE3D27D4EB4Full) ^
-                              static_cast<std::uint64_t>(call.glyph);
-  Recent& recent = recent_[(mixed >> 32) % kRecentPlaces];
+  // Small whole numbers have all their bits at the top of a double: the top bits of
+  // the products are the ones that mix all of them.
+  const std::uint64_t mixed = std::bit_cast<std::uint64_t>(call.x) * 0x9E3779B97F4A7C15ull +
+                              std::bit_cast<std::uint64_t>(call.y) * 0xC2B2AE3D27D4EB4Full +
+                              static_cast<std::uint64_t>(call.glyph) * 0x165667B19E3779F9ull;
+  Recent& recent = recent_[(mixed >> 56) % kRecentPlaces];
   if (recent.entry != nullptr && recent.glyph == call.glyph && recent.x == call.x &&
       recent.y == call.y && recent.factor == call.factor) {
     ++counts_.hits;
