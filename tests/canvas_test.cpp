@@ -1,4 +1,5 @@
 #include "canvas/canvas.h"
+#include "canvas/cell_image.h"
 
 #include <gtest/gtest.h>
 
@@ -619,6 +620,89 @@ TEST(CanvasTest, ObserverHearsEachDrawingOperationOnce) {
   canvas.Clear(0);
   canvas.Blit(block, 1, 1, 0, 0);
   EXPECT_EQ(observer.count, 22);
+}
+
+}  // namespace
+}  // namespace vortex
+
+namespace vortex {
+namespace {
+
+// Held-back drawing: one pixel it sets when settled.
+struct HeldPixel : PendingDrawing {
+  explicit HeldPixel(Canvas& c) : canvas(c) {}
+  void Settle() override {
+    ++settled;
+    canvas.Point(1, 1, kPen);
+  }
+  Canvas& canvas;
+  int settled = 0;
+};
+
+struct Counter : DrawObserver {
+  void AfterDraw() override { ++count; }
+  int count = 0;
+};
+
+TEST(HeldBackDrawingTest, IsCountedAtOnceAndCarriedOutByWhateverReadsOrDrawsNext) {
+  const std::vector<std::pair<const char*, std::function<bool(Canvas&)>>> readers = {
+      {"Pixel", [](Canvas& c) { return c.Pixel(1, 1) == kPen; }},
+      {"Pixels", [](Canvas& c) { return c.Pixels()[5] == kPen; }},
+      {"Dirty", [](Canvas& c) { return c.Dirty() == std::vector<PixelRect>{{1, 1, 2, 2}}; }},
+      {"TakeDirty", [](Canvas& c) { return c.TakeDirty() == std::vector<PixelRect>{{1, 1, 2, 2}}; }},
+      {"a copy", [](Canvas& c) { return Canvas(c).Pixel(1, 1) == kPen; }},
+      {"a later drawing", [](Canvas& c) {
+         c.Point(1, 1, Rgb(1, 2, 3));  // drawn after the held pixel, so it stays
+         return c.Pixel(1, 1) == Rgb(1, 2, 3);
+       }},
+  };
+  for (const auto& [name, read] : readers) {
+    Canvas canvas(4, 3);
+    Counter counter;
+    canvas.SetObserver(&counter);
+    HeldPixel held(canvas);
+    canvas.CountHeldBack(held);
+    EXPECT_EQ(counter.count, 1) << name;
+    EXPECT_EQ(held.settled, 0) << name;
+    EXPECT_TRUE(read(canvas)) << name;
+    EXPECT_EQ(held.settled, 1) << name;
+    canvas.Pixels();
+    EXPECT_EQ(held.settled, 1) << name << ": settled once";
+  }
+}
+
+TEST(HeldBackDrawingTest, AReplacedCanvasHasItCarriedOutFirst) {
+  Canvas canvas(4, 3);
+  HeldPixel held(canvas);
+  canvas.CountHeldBack(held);
+  canvas = Canvas(2, 2);
+  EXPECT_EQ(held.settled, 1);
+  EXPECT_EQ(canvas.Pixel(1, 1), 0u);
+}
+
+TEST(StampTest, CopiesRunsInThePalettesColoursClippedAndMarksWhatChanged) {
+  // A 3 x 2 picture with a hole and a pixel left of its origin:  x.#  (row -1: "#" at -1)
+  Canvas picture(5, 3, 0);
+  picture.Point(0, 0, 3);
+  picture.Point(2, 1, 1);
+  picture.Point(4, 1, 2);
+  picture.Point(2, 2, 4);
+  const CellImage image = CellImage::Capture(picture, 0, 1, 1);
+  EXPECT_EQ(image.bounds, (PixelRect{-1, -1, 4, 2}));
+  EXPECT_EQ(image.runs.size(), 4u);
+
+  const Color palette[CellImage::kColors] = {0, Rgb(1, 1, 1), Rgb(2, 2, 2), Rgb(3, 3, 3), Rgb(4, 4, 4)};
+  Canvas canvas(4, 3, 0);
+  canvas.TakeDirty();
+  canvas.Stamp(image, 0, 1, palette);
+  EXPECT_EQ(canvas.Pixel(1, 1), Rgb(1, 1, 1));
+  EXPECT_EQ(canvas.Pixel(3, 1), Rgb(2, 2, 2));
+  EXPECT_EQ(canvas.Pixel(1, 2), Rgb(4, 4, 4));
+  EXPECT_EQ(canvas.Pixel(2, 1), 0u);                                    // the hole
+  EXPECT_EQ(std::count(canvas.Pixels().begin(), canvas.Pixels().end(), 0u), 9);  // (-1, 0) clipped
+  EXPECT_EQ(canvas.TakeDirty(), (std::vector<PixelRect>{{1, 1, 4, 3}}));
+  canvas.Stamp(image, 0, 1, palette);
+  EXPECT_TRUE(canvas.TakeDirty().empty());  // the same colours again change nothing
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "canvas/canvas.h"
 
+#include "canvas/cell_image.h"
+
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstddef>
@@ -437,13 +440,121 @@ Canvas::Canvas(int width, int height, Color background)
       height_(std::max(height, 0)),
       pixels_(static_cast<std::size_t>(width_) * height_, background) {}
 
+Canvas::Canvas(const Canvas& other)
+    : width_(other.width_),
+      height_(other.height_),
+      pixels_((other.SettlePending(), other.pixels_)),
+      dirty_(other.dirty_),
+      observer_(other.observer_),
+      lastArc_(other.lastArc_) {}
+
+Canvas& Canvas::operator=(const Canvas& other) {
+  if (this == &other) return *this;
+  SettlePending();
+  other.SettlePending();
+  width_ = other.width_;
+  height_ = other.height_;
+  pixels_ = other.pixels_;
+  dirty_ = other.dirty_;
+  observer_ = other.observer_;
+  lastArc_ = other.lastArc_;
+  return *this;
+}
+
+Canvas::Canvas(Canvas&& other) noexcept
+    : width_(other.width_),
+      height_(other.height_),
+      pixels_((other.SettlePending(), std::move(other.pixels_))),
+      dirty_(std::move(other.dirty_)),
+      observer_(other.observer_),
+      lastArc_(other.lastArc_) {}
+
+Canvas& Canvas::operator=(Canvas&& other) noexcept {
+  if (this == &other) return *this;
+  SettlePending();
+  other.SettlePending();
+  width_ = other.width_;
+  height_ = other.height_;
+  pixels_ = std::move(other.pixels_);
+  dirty_ = std::move(other.dirty_);
+  observer_ = other.observer_;
+  lastArc_ = other.lastArc_;
+  return *this;
+}
+
+Canvas::~Canvas() = default;
+
+void Canvas::CarryOutPending() const {
+  PendingDrawing* pending = pending_;
+  pending_ = nullptr;  // what the painter now draws must not call it back
+  pending->Settle();
+}
+
+void Canvas::Stamp(const CellImage& image, int left, int top, const Color* palette) {
+  SettlePending();
+  // A copy of its own, which the pixel stores cannot alias: read once, not per pixel.
+  std::array<Color, CellImage::kColors> colors;
+  std::copy(palette, palette + CellImage::kColors, colors.begin());
+  Bounds changed;
+  for (const CellImage::Run& run : image.runs) {
+    const int y = top + run.y;
+    if (y < 0 || y >= height_) continue;
+    const int x1 = std::max(left + run.x, 0);
+    const int x2 = std::min(left + run.x + run.length, width_);
+    if (x1 >= x2) continue;
+    const std::uint8_t* from = image.indices.data() + run.first + (x1 - left - run.x);
+    Color* row = pixels_.data() + static_cast<std::size_t>(y) * width_;
+    Color differs = 0;
+    for (int x = x1; x < x2; ++x) {
+      const Color color = colors[*from++];
+      differs |= row[x] ^ color;
+      row[x] = color;
+    }
+    changed.AddIf(differs != 0, x1, y);
+    changed.AddIf(differs != 0, x2 - 1, y);
+  }
+  MarkDirty(changed.Rect());
+}
+
+CellImage CellImage::Capture(const Canvas& picture, Color untouched, int originX, int originY) {
+  CellImage image;
+  Bounds bounds;
+  const std::vector<Color>& pixels = picture.Pixels();
+  const int width = picture.Width();
+  for (int y = 0; y < picture.Height(); ++y) {
+    const Color* row = pixels.data() + static_cast<std::size_t>(y) * width;
+    for (int x = 0; x < width;) {
+      if (row[x] == untouched) {
+        ++x;
+        continue;
+      }
+      Run run;
+      run.x = static_cast<std::int16_t>(x - originX);
+      run.y = static_cast<std::int16_t>(y - originY);
+      run.first = static_cast<std::uint32_t>(image.indices.size());
+      bounds.Add(x - originX, y - originY);
+      for (; x < width && row[x] != untouched; ++x)
+        image.indices.push_back(static_cast<std::uint8_t>(row[x]));
+      bounds.Add(x - 1 - originX, y - originY);
+      run.length = static_cast<std::uint16_t>(image.indices.size() - run.first);
+      image.runs.push_back(run);
+    }
+  }
+  image.runs.shrink_to_fit();
+  image.indices.shrink_to_fit();
+  image.bounds = bounds.Rect();
+  return image;
+}
+
 void Canvas::Clear(Color color) {
+  SettlePending();
   std::fill(pixels_.begin(), pixels_.end(), color);
   dirty_.clear();
   MarkDirty({0, 0, width_, height_});
 }
 
 void Canvas::Blit(const Color* source, int width, int height, int left, int top) {
+  SettlePending();
   if (source == nullptr || width <= 0 || height <= 0) return;
   const std::int64_t x1 = std::max<std::int64_t>(left, 0);
   const std::int64_t x2 = std::min<std::int64_t>(std::int64_t{left} + width, width_);
@@ -468,6 +579,7 @@ void Canvas::Blit(const Color* source, int width, int height, int left, int top)
 }
 
 void Canvas::Line(float x1, float y1, float x2, float y2, Color color) {
+  SettlePending();
   Surface s{pixels_.data(), width_, height_, color, {}};
   const double ax = Snap(x1), ay = Snap(y1), bx = Snap(x2), by = Snap(y2);
   if (AllFinite(ax, ay, bx, by)) DrawLine(s, ax, ay, bx, by);
@@ -476,6 +588,7 @@ void Canvas::Line(float x1, float y1, float x2, float y2, Color color) {
 }
 
 void Canvas::Box(float x1, float y1, float x2, float y2, Color color) {
+  SettlePending();
   Surface s{pixels_.data(), width_, height_, color, {}};
   if (const auto box = SnappedBox(x1, y1, x2, y2, width_, height_)) {
     const auto [left, top, right, bottom] = *box;
@@ -491,6 +604,7 @@ void Canvas::Box(float x1, float y1, float x2, float y2, Color color) {
 }
 
 void Canvas::FillBox(float x1, float y1, float x2, float y2, Color color) {
+  SettlePending();
   Surface s{pixels_.data(), width_, height_, color, {}};
   if (const auto box = SnappedBox(x1, y1, x2, y2, width_, height_)) {
     const int left = std::max(box->left, 0), right = std::min(box->right, width_ - 1);
@@ -514,6 +628,7 @@ void Canvas::FillBox(float x1, float y1, float x2, float y2, Color color) {
 }
 
 void Canvas::Circle(float cx, float cy, float radius, Color color) {
+  SettlePending();
   Surface s{pixels_.data(), width_, height_, color, {}};
   const double r = RoundedRadius(radius);
   CurvePlace place;
@@ -525,6 +640,7 @@ void Canvas::Circle(float cx, float cy, float radius, Color color) {
 }
 
 void Canvas::Arc(float cx, float cy, float radius, float start, float end, Color color) {
+  SettlePending();
   Surface s{pixels_.data(), width_, height_, color, {}};
   const double r = RoundedRadius(radius);
   CurvePlace place;
@@ -543,6 +659,7 @@ void Canvas::Arc(float cx, float cy, float radius, float start, float end, Color
 
 void Canvas::EllipseArc(float cx, float cy, float radius, float start, float end, float aspect,
                         Color color) {
+  SettlePending();
   Surface s{pixels_.data(), width_, height_, color, {}};
   const double rx = RoundedRadius(radius);
   const double ry = RoundedRadius(static_cast<double>(aspect) * radius);
@@ -560,6 +677,7 @@ void Canvas::EllipseArc(float cx, float cy, float radius, float start, float end
 }
 
 void Canvas::Point(float x, float y, Color color) {
+  SettlePending();
   Surface s{pixels_.data(), width_, height_, color, {}};
   const double px = Snap(x), py = Snap(y);
   if (px >= 0 && px < width_ && py >= 0 && py < height_) {
@@ -570,6 +688,7 @@ void Canvas::Point(float x, float y, Color color) {
 }
 
 std::vector<PixelRect> Canvas::TakeDirty() {
+  SettlePending();
   std::vector<PixelRect> taken = dirty_;
   dirty_.clear();  // keeps the capacity for the next frame
   return taken;

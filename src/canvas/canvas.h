@@ -11,6 +11,9 @@
 //   TakeDirty): a pixel written in the colour it had is no change, so the list tells
 //   a presenter what differs from the canvas it last took the list of. It then tells
 //   the observer, if any, that one drawing operation ran.
+// - A painter may hold drawing back (see PendingDrawing): every read of the pixels or
+//   of the changed rectangles, and every drawing, first has it carried out, so what
+//   the canvas shows is always what was drawn.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +21,8 @@
 #include <vector>
 
 namespace vortex {
+
+struct CellImage;
 
 using Color = std::uint32_t;  // 0x00RRGGBB
 
@@ -41,14 +46,35 @@ class DrawObserver {
   virtual void AfterDraw() = 0;
 };
 
+// Drawing counted on a canvas but held back by a painter, to be carried out when the
+// canvas is next read or drawn on.
+class PendingDrawing {
+ public:
+  virtual ~PendingDrawing() = default;
+  // Draws everything held back, without counting it again.
+  virtual void Settle() = 0;
+};
+
 class Canvas {
  public:
   Canvas(int width, int height, Color background = 0);
+  // A copy, or a canvas replaced, has what was held back drawn first.
+  Canvas(const Canvas& other);
+  Canvas& operator=(const Canvas& other);
+  Canvas(Canvas&& other) noexcept;
+  Canvas& operator=(Canvas&& other) noexcept;
+  ~Canvas();
 
   int Width() const { return width_; }
   int Height() const { return height_; }
-  Color Pixel(int x, int y) const { return pixels_[static_cast<std::size_t>(y) * width_ + x]; }
-  const std::vector<Color>& Pixels() const { return pixels_; }
+  Color Pixel(int x, int y) const {
+    SettlePending();
+    return pixels_[static_cast<std::size_t>(y) * width_ + x];
+  }
+  const std::vector<Color>& Pixels() const {
+    SettlePending();
+    return pixels_;
+  }
 
   // Fills the whole canvas without counting as a drawing operation (window background);
   // marks all of it.
@@ -70,14 +96,37 @@ class Canvas {
                   Color color);
   void Point(float x, float y, Color color);
 
+  // Copies a cell picture of palette indices with its origin at (left, top), clipped:
+  // each pixel of the picture becomes palette[index] (CellImage::kColors of them). Not a drawing operation: the
+  // painter that holds drawing back counted the operations it stands for already.
+  void Stamp(const CellImage& image, int left, int top, const Color* palette);
+
   // The rectangles changed since the last call, merged; empties the list.
   std::vector<PixelRect> TakeDirty();
   // The same list in place, for a presenter that allocates nothing per frame; it
   // stays until ClearDirty.
-  const std::vector<PixelRect>& Dirty() const { return dirty_; }
-  void ClearDirty() { dirty_.clear(); }
+  const std::vector<PixelRect>& Dirty() const {
+    SettlePending();
+    return dirty_;
+  }
+  void ClearDirty() {
+    SettlePending();
+    dirty_.clear();
+  }
 
   void SetObserver(DrawObserver* observer) { observer_ = observer; }
+  DrawObserver* Observer() const { return observer_; }
+
+  // Counts one drawing operation that `pending` holds back (it is told to carry it
+  // out when the canvas is next read or drawn on): the observer hears of it now.
+  void CountHeldBack(PendingDrawing& pending) {
+    pending_ = &pending;
+    Touched();
+  }
+  // Has the held-back drawing carried out now.
+  void SettlePending() const {
+    if (pending_ != nullptr) CarryOutPending();
+  }
 
  private:
   // An arc's end angles made ready for the per-pixel test: their unit directions (y up)
@@ -91,6 +140,7 @@ class Canvas {
   };
 
   void MarkDirty(PixelRect rect);
+  void CarryOutPending() const;
   void JoinCheapestPair();
   void Touched();
   const ArcEnds& EndsOf(float start, float end);
@@ -100,6 +150,7 @@ class Canvas {
   std::vector<Color> pixels_;
   std::vector<PixelRect> dirty_;
   DrawObserver* observer_ = nullptr;
+  mutable PendingDrawing* pending_ = nullptr;
   ArcEnds lastArc_;
 };
 

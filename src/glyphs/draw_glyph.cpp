@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "glyphs/glyph_table.h"
+#include "glyphs/glyph_painter.h"
 #include "settings/settings_file.h"
 
 namespace vortex {
@@ -25,43 +25,31 @@ void LoadSettingsOnce(Process& process) {
   settings[kLoadedMarker] = Variant(100);
 }
 
-// Maps design space to window pixels: the sum and product in double precision,
-// handed to the canvas in single precision.
-struct Mapper {
-  double x, y, factor;
-  float X(double a) const { return static_cast<float>((x + a) * factor); }
-  float Y(double b) const { return static_cast<float>((y + b) * factor); }
-  float Radius(const Stroke& s) const {
-    return static_cast<float>(s.scaledRadius ? s.radius * factor : s.radius);
-  }
-};
+// What a glyph number draws after the blank: its strokes, a second blank for numbers
+// past the set (the engine uses them for gaps), else nothing.
+int GlyphOf(double number) {
+  if (number >= 1 && number <= kGlyphCount && number == std::floor(number))
+    return static_cast<int>(number);
+  return number > kGlyphCount ? GlyphCall::kBlankTwice : 0;
+}
 
-void DrawStroke(Canvas& canvas, const Mapper& m, const Stroke& s, Color color) {
-  switch (s.kind) {
-    case StrokeKind::Line:
-      canvas.Line(m.X(s.a1), m.Y(s.b1), m.X(s.a2), m.Y(s.b2), color);
-      break;
-    case StrokeKind::Box:
-      canvas.Box(m.X(s.a1), m.Y(s.b1), m.X(s.a2), m.Y(s.b2), color);
-      break;
-    case StrokeKind::Fill:
-      canvas.FillBox(m.X(s.a1), m.Y(s.b1), m.X(s.a2), m.Y(s.b2), color);
-      break;
-    case StrokeKind::Circle:
-      canvas.Circle(m.X(s.a1), m.Y(s.b1), m.Radius(s), color);
-      break;
-    case StrokeKind::Arc:
-      canvas.Arc(m.X(s.a1), m.Y(s.b1), m.Radius(s), static_cast<float>(s.start),
-                 static_cast<float>(s.end), color);
-      break;
-    case StrokeKind::FlatArc:
-      canvas.EllipseArc(m.X(s.a1), m.Y(s.b1), m.Radius(s), static_cast<float>(s.start),
-                        static_cast<float>(s.end), kFlatArcAspect, color);
-      break;
-    case StrokeKind::Point:
-      canvas.Point(m.X(s.a1), m.Y(s.b1), color);
-      break;
+// Chooses the shade's colours and leaves them in the Settings array, as every call
+// with a shade other than 0 does.
+ColorPair TakeShade(Process& process, double level) {
+  const ColorPair pair = ShadeColors(level);
+  process.Settings[kBodyColor] = Variant(StoredColor(pair.body));
+  process.Settings[kHighlightColor] = Variant(StoredColor(pair.highlight));
+  return pair;
+}
+
+PaletteIndex IndexOf(StrokeColor color) {
+  switch (color) {
+    case StrokeColor::Body: return kBodyIndex;
+    case StrokeColor::Highlight: return kHighlightIndex;
+    case StrokeColor::Black: return kBlackIndex;
+    case StrokeColor::Colour2: return kColour2Index;
   }
+  return kBlackIndex;
 }
 
 }  // namespace
@@ -76,38 +64,87 @@ ColorPair ShadeColors(double shade) {
   return {Rgb(166, 255, 166), Rgb(255, 255, 255)};
 }
 
+int GlyphCall::Operations() const {
+  if (glyph >= 1 && glyph <= kGlyphCount)
+    return 1 + static_cast<int>(GlyphStrokes(glyph).size());
+  return glyph == kBlankTwice ? 2 : 1;
+}
+
+// Design space to window pixels: the sum and product in double precision, handed to
+// the canvas in single precision.
+PixelOperation GlyphCall::Operation(int index) const {
+  const auto X = [this](double a) { return static_cast<float>((x + a) * factor); };
+  const auto Y = [this](double b) { return static_cast<float>((y + b) * factor); };
+  if (index == 0 || glyph == kBlankTwice)
+    return {StrokeKind::Fill, kBlackIndex, X(0), Y(-1), X(10), Y(12), 0, 0, 0};
+  const Stroke& s = GlyphStrokes(glyph)[static_cast<std::size_t>(index - 1)];
+  const auto radius = static_cast<float>(s.scaledRadius ? s.radius * factor : s.radius);
+  return {s.kind, IndexOf(s.color), X(s.a1), Y(s.b1), X(s.a2), Y(s.b2),
+          radius, static_cast<float>(s.start), static_cast<float>(s.end)};
+}
+
+Palette GlyphCall::Colors() const {
+  return {kBlack, kBlack, kColour2, colors.body, colors.highlight, kBlack, kBlack, kBlack};
+}
+
+void PaintOperation(Canvas& canvas, const PixelOperation& op, const Palette& palette) {
+  const Color color = palette[op.color];
+  switch (op.kind) {
+    case StrokeKind::Line: canvas.Line(op.x1, op.y1, op.x2, op.y2, color); break;
+    case StrokeKind::Box: canvas.Box(op.x1, op.y1, op.x2, op.y2, color); break;
+    case StrokeKind::Fill: canvas.FillBox(op.x1, op.y1, op.x2, op.y2, color); break;
+    case StrokeKind::Circle: canvas.Circle(op.x1, op.y1, op.radius, color); break;
+    case StrokeKind::Arc:
+      canvas.Arc(op.x1, op.y1, op.radius, op.start, op.end, color);
+      break;
+    case StrokeKind::FlatArc:
+      canvas.EllipseArc(op.x1, op.y1, op.radius, op.start, op.end, kFlatArcAspect, color);
+      break;
+    case StrokeKind::Point: canvas.Point(op.x1, op.y1, color); break;
+  }
+}
+
+void PaintOperations(Canvas& canvas, const GlyphCall& call, int first, int last) {
+  const Palette palette = call.Colors();
+  for (int i = first; i < last; ++i) PaintOperation(canvas, call.Operation(i), palette);
+}
+
 void DrawGlyph(Process& process, Canvas& canvas, const Variant& glyph, const Variant& x,
                const Variant& y, const Variant& shade) {
   LoadSettingsOnce(process);
-  auto& settings = process.Settings;
-  const Mapper m{x.Number(), y.Number(), settings[kResolutionFactor].Number()};
-
-  // The blanked cell: the design box with one row above and two below.
-  const float left = m.X(0), top = m.Y(-1), right = m.X(10), bottom = m.Y(12);
-  canvas.FillBox(left, top, right, bottom, kBlack);
+  GlyphCall call;
+  call.x = x.Number();
+  call.y = y.Number();
+  call.factor = process.Settings[kResolutionFactor].Number();
+  PaintOperations(canvas, call, 0, 1);  // the blank comes before the shade is read
 
   const double level = shade.Number();
   if (level == 0) return;
-  const ColorPair pair = ShadeColors(level);
-  settings[kBodyColor] = Variant(StoredColor(pair.body));
-  settings[kHighlightColor] = Variant(StoredColor(pair.highlight));
+  call.colors = TakeShade(process, level);
+  call.glyph = GlyphOf(glyph.Number());
+  PaintOperations(canvas, call, 1, call.Operations());
+}
 
-  const double number = glyph.Number();
-  if (number >= 1 && number <= kGlyphCount && number == std::floor(number)) {
-    for (const Stroke& stroke : GlyphStrokes(static_cast<int>(number))) {
-      Color color = kBlack;
-      switch (stroke.color) {
-        case StrokeColor::Body: color = pair.body; break;
-        case StrokeColor::Highlight: color = pair.highlight; break;
-        case StrokeColor::Black: color = kBlack; break;
-        case StrokeColor::Colour2: color = kColour2; break;
-      }
-      DrawStroke(canvas, m, stroke, color);
-    }
-  } else if (number > kGlyphCount) {
-    // Numbers past the set blank the cell a second time; the engine uses them for gaps.
-    canvas.FillBox(left, top, right, bottom, kBlack);
+void DrawGlyph(Process& process, GlyphPainter& painter, const Variant& glyph, const Variant& x,
+               const Variant& y, const Variant& shade) {
+  LoadSettingsOnce(process);
+  const Variant& factor = process.Settings[kResolutionFactor];
+  // Text that may fail as a number fails part way through the call: the painter's
+  // canvas takes that call as it comes.
+  if (!x.IsNumber() || !y.IsNumber() || !factor.IsNumber() || !shade.IsNumber() ||
+      !glyph.IsNumber()) {
+    DrawGlyph(process, painter.Surface(), glyph, x, y, shade);
+    return;
   }
+  GlyphCall call;
+  call.x = x.Number();
+  call.y = y.Number();
+  call.factor = factor.Number();
+  if (const double level = shade.Number(); level != 0) {
+    call.colors = TakeShade(process, level);
+    call.glyph = GlyphOf(glyph.Number());
+  }
+  painter.Paint(call);
 }
 
 }  // namespace vortex

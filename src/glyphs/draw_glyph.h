@@ -3,24 +3,24 @@
 // scaled by the painter's ResolutionFactor. On its first call in a process it loads
 // the settings file into process.Settings. A text where a number is needed throws
 // VortexError to the caller; the arguments are never changed.
+//
+// Drawn on a Canvas, every operation is carried out at once; handed to a GlyphPainter,
+// the operations are counted at once and their pixels copied in later, from the
+// painter's cells, in the same order, as far as a later call does not cover them.
 #pragma once
 
 #include "core/process.h"
 #include "core/variant.h"
 #include "canvas/canvas.h"
+#include "glyphs/glyph_call.h"
 
 namespace vortex {
 
+class GlyphPainter;
+
 void DrawGlyph(Process& process, Canvas& canvas, const Variant& glyph, const Variant& x,
                const Variant& y, const Variant& shade);
-
-struct ColorPair {
-  Color body;
-  Color highlight;
-};
-
-// The pair a drawing shade selects: 2 trail green, 9..5 the fader steps, any other
-// value the near-white head pair.
-ColorPair ShadeColors(double shade);
+void DrawGlyph(Process& process, GlyphPainter& painter, const Variant& glyph, const Variant& x,
+               const Variant& y, const Variant& shade);
 
 }  // namespace vortex

@@ -48,7 +48,10 @@ int RainEngine::RandomColumnX() {
 }
 
 void RainEngine::Paint(int glyph, int x, int y, int shade) {
-  DrawGlyph(process_, canvas_, Variant(glyph), Variant(x), Variant(y), Variant(shade));
+  if (atOnce_)
+    DrawGlyph(process_, canvas_, Variant(glyph), Variant(x), Variant(y), Variant(shade));
+  else
+    DrawGlyph(process_, painter_, Variant(glyph), Variant(x), Variant(y), Variant(shade));
 }
 
 void RainEngine::Record(int x, int y, int glyph) {

@@ -1,6 +1,7 @@
 // The rain: six streams falling one cell a step with bright heads and green trails,
 // the glyph flicker and the faders. Every change on screen is one DrawGlyph call on
-// the saver window's canvas; input runs only at the two event yields of each step.
+// the saver window's canvas, through a GlyphPainter that copies in at each present
+// only what that present shows; input runs only at the two event yields of each step.
 #pragma once
 
 #include <optional>
@@ -8,13 +9,15 @@
 #include "core/process.h"
 #include "core/random_numbers.h"
 #include "canvas/canvas.h"
+#include "glyphs/glyph_painter.h"
 #include "rain/rain_state.h"
 
 namespace vortex {
 
 class RainEngine {
  public:
-  RainEngine(Process& process, Canvas& canvas) : process_(process), canvas_(canvas) {}
+  RainEngine(Process& process, Canvas& canvas)
+      : process_(process), canvas_(canvas), painter_(canvas) {}
 
   // Random numbers of the engine's own instead of the platform's, seeded at Start
   // from the clock plus `seedOffset`: another monitor's rain falls differently.
@@ -45,6 +48,10 @@ class RainEngine {
   void RunFaders();
 
   RainState& State() { return state_; }
+  const GlyphPainter& Painter() const { return painter_; }
+  // Every DrawGlyph call carried out at once on the canvas, as a painter without
+  // cells does: the reference the painter is compared with.
+  void PaintAtOnce() { atOnce_ = true; }
 
   // How long the flicker looks for a cell holding glyph 2 before it skips the step.
   static constexpr int kFlickerTries = 5000;
@@ -63,6 +70,8 @@ class RainEngine {
 
   Process& process_;
   Canvas& canvas_;
+  GlyphPainter painter_;
+  bool atOnce_ = false;
   RainState state_;
   bool trapUsed_ = false;  // the recovery runs once; a second failure passes on
   RandomNumbers* ownRandom_ = nullptr;

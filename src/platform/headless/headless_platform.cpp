@@ -65,6 +65,8 @@ void HeadlessPlatform::QueueMouseMove(float x, float y, int button, int shift) {
 
 void HeadlessPlatform::DoEvents() {
   ++yields_;
+  if (onPresent_)
+    for (HeadlessWindow* window : windows_) onPresent_(*window);
   while (!input_.empty()) {
     Input input = input_.front();
     input_.pop_front();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/random_numbers.h"
+#include "platform/pace.h"
 #include "platform/platform.h"
 
 namespace vortex {
@@ -61,6 +62,11 @@ class HeadlessPlatform : public Platform {
   void QueueMouseMove(float x, float y, int button = 0, int shift = 0);
   // Called at every event yield, after the queued input has run.
   void OnYield(std::function<void()> hook) { onYield_ = std::move(hook); }
+  // Presents as a paced backend makes them: each window at every display frame of its
+  // virtual clock (each drawing operation costs kSecondsPerDrawOperation) and every
+  // window at every event yield, before the input runs. `present` sees the window
+  // then; what it reads of the canvas is what the screen would show.
+  void OnPresent(std::function<void(HeadlessWindow&)> present) { onPresent_ = std::move(present); }
 
   // Observation.
   int CursorCount() const { return cursorCount_; }
@@ -95,6 +101,7 @@ class HeadlessPlatform : public Platform {
   std::deque<Input> input_;
   std::vector<std::string> foreignTitles_;
   std::function<void()> onYield_;
+  std::function<void(HeadlessWindow&)> onPresent_;
   SetupForm* shownSetupForm_ = nullptr;
 };
 
@@ -128,13 +135,17 @@ class HeadlessWindow : public Window, private DrawObserver {
 
  private:
   friend class HeadlessPlatform;
-  void AfterDraw() override { ++platform_.drawOperations_; }
+  void AfterDraw() override {
+    ++platform_.drawOperations_;
+    if (clock_.Tick() && platform_.onPresent_) platform_.onPresent_(*this);
+  }
 
   HeadlessPlatform& platform_;
   InputHandler* handler_;
   std::string title_;
   Color background_;
   Canvas canvas_;
+  VirtualClock clock_;
   bool visible_ = false, topmost_ = false;
   double left_ = 0, top_ = 0, width_ = 0, height_ = 0;
   unsigned long adoptedId_ = 0;
