@@ -1,12 +1,20 @@
 #include "glyphs/cell_cache.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace vortex {
 namespace {
+
+// The bits of a double (memcpy rather than std::bit_cast, which emscripten's libc++ lacks).
+std::uint64_t BitsOf(double value) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
 
 // Offsets and pictures past this are not kept (a ResolutionFactor far from the usual
 // ones): such calls are drawn as they come.
@@ -48,8 +56,8 @@ std::size_t CellCache::KeyHash::operator()(const Key& key) const {
 CellPlace CellCache::Find(const GlyphCall& call) {
   // Small whole numbers have all their bits at the top of a double: the top bits of
   // the products are the ones that mix all of them.
-  const std::uint64_t mixed = std::bit_cast<std::uint64_t>(call.x) * 0x9E3779B97F4A7C15ull +
-                              std::bit_cast<std::uint64_t>(call.y) * 0xC2B2AE3D27D4EB4Full +
+  const std::uint64_t mixed = BitsOf(call.x) * 0x9E3779B97F4A7C15ull +
+                              BitsOf(call.y) * 0xC2B2AE3D27D4EB4Full +
                               static_cast<std::uint64_t>(call.glyph) * 0x165667B19E3779F9ull;
   Recent& recent = recent_[(mixed >> 56) % kRecentPlaces];
   if (recent.entry != nullptr && recent.glyph == call.glyph && recent.x == call.x &&
@@ -68,7 +76,7 @@ CellPlace CellCache::Find(const GlyphCall& call) {
 
   Key key;
   key.glyph = call.glyph;
-  key.factorBits = std::bit_cast<std::uint64_t>(call.factor);
+  key.factorBits = BitsOf(call.factor);
   const auto add = [&](float v, double origin) {
     const double offset = Snap(v) - origin;
     if (!(std::fabs(offset) <= kLargestOffset) || key.count == kMostCoordinates) return false;
