@@ -80,7 +80,6 @@ pass "the shield ends the run and keeps others away until it goes"
 
 run=$(run_of "$WATCHER")
 stopped "$WATCHER"
-# Dead, if perhaps not yet reaped: a zombie handed to an init that does not reap.
-alive() { [ -e "/proc/$1" ] && [ "$(awk '{print $3}' "/proc/$1/stat")" != Z ]; }
-wait_for "! alive $run" 5 || fail "the run outlived the watcher"
+# Ended and reaped by the watcher: a zombie left to init would mean it died first.
+running "$run" && fail "the run outlived the watcher"
 pass "SIGTERM ends the watcher and its run"
