@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What the idle watcher costs while it waits: over SECONDS (default 60) of a session
 # with no input and an idle time longer than that, the watcher's CPU time, its
-# wake-ups (voluntary context switches) and its peak and resident memory, beside
+# wake-ups (voluntary context switches) and its memory, beside
 # swayidle waiting with the same timeout in the same session as the reference (a
 # program whose whole job is that wait).
 #   bench/idle_cost.sh x11 path/to/vortex [SECONDS]
@@ -49,7 +49,13 @@ sample() {
   awk '{ print $14 + $15 }' "/proc/$1/stat"
   awk '/^voluntary_ctxt_switches/ { print $2 }' "/proc/$1/status"
 }
-memory() { awk '/^VmHWM|^VmRSS/ { printf "%s %s kB  ", $1, $2 }' "/proc/$1/status"; }
+# Peak and resident memory, and of the resident its own share (Pss: shared pages split
+# among their users) and what is its alone (Private_Dirty): most of the resident is
+# shared libraries' pages.
+memory() {
+  awk '/^VmHWM|^VmRSS/ { printf "%s %s kB  ", $1, $2 }' "/proc/$1/status"
+  awk '/^Pss:|^Private_Dirty:/ { printf "%s %s kB  ", $1, $2 }' "/proc/$1/smaps_rollup"
+}
 read -r -d '' w0 < <(sample "$watcher") || true
 read -r -d '' r0 < <(sample "$reference") || true
 sleep "$SECONDS_WAITED"

@@ -25,6 +25,9 @@ timeout 120 bash tests/wayland/swayidle_test.sh build/vortex build/tests/virtual
 # The idle watcher there (KDE's idle protocol), and an idle inhibitor holding it off.
 timeout 120 bash tests/wayland/idle_test.sh build/vortex build/tests/virtual_pointer \
   build/tests/idle_inhibitor
+# The same under KWin (ext-idle-notify-v1), on its X11-windowed backend in an Xvfb.
+timeout 150 bash tests/wayland/kwin_idle_test.sh build/vortex build/tests/virtual_pointer \
+  build/tests/idle_inhibitor
 # GNOME's idleness from a headless mutter on a session bus of its own: the idle source
 # alone, then vortex --on-idle starting runs.
 timeout 120 bash tests/idle/gnome_idle_test.sh build/vortex build/tests/virtual_pointer \

@@ -172,6 +172,8 @@ TEST(InstanceLockTest, EachDisplayHasItsOwnLock) {
     environment.Set("DISPLAY", c.display);
     environment.Set("WAYLAND_DISPLAY", c.wayland);
     EXPECT_EQ(LockName(), c.name) << (c.display ? c.display : "(unset)");
+    // Another program's locks are named the same way, apart from the saver's.
+    EXPECT_EQ(LockName("vortex-on-idle"), "vortex-on-idle" + std::string(c.name).substr(6));
   }
 }
 

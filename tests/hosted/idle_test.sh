@@ -10,13 +10,7 @@ source "$(dirname "$0")/hosted_lib.sh"
 
 # Sessions start their programs in the home folder, not in the build tree.
 cd "$E2E_TMP"
-runs_of() { pgrep -P "$1" -x vortex || true; }
-# Waits for watcher $1 to start a run other than $2: RUN.
-wait_run() {
-  wait_for "[ -n \"\$(runs_of $1)\" ] && [ \"\$(runs_of $1)\" != '${2:-}' ]" 15 ||
-    fail "no run started after the idle time: $(stderr_of "$1")"
-  RUN=$(runs_of "$1")
-}
+source "$(dirname "$0")/../tools/idle_checks.sh"
 
 start_vortex --on-idle 0.03
 watcher=$VORTEX_PID
@@ -25,9 +19,9 @@ wait_for "screenshot '$E2E_TMP/s.png' && [ \"\$(green_pixels '$E2E_TMP/s.png' 0 
   fail "the run the watcher started shows no rain"
 pass "after 2 s without input the watcher starts vortex /S, and its rain covers the screen"
 
+# The loader takes no input: keys until the run ends.
 first=$RUN
-xdotool key q
-wait_for "! running $first" 5 || fail "a key did not end the run the watcher started"
+wait_for "xdotool key q; ! running $first" 15 || fail "keys did not end the run the watcher started"
 pass "a key ends that run"
 wait_run "$watcher" "$first"
 pass "the next idle period starts another run"

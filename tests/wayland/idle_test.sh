@@ -8,13 +8,6 @@ INHIBITOR_SOURCE=${3:?usage: $0 path/to/vortex path/to/virtual_pointer path/to/i
 source "$(dirname "$0")/lib.sh"
 install -m 755 "$INHIBITOR_SOURCE" "$WL_TMP/bin/idle_inhibitor"
 
-runs_of() { pgrep -P "$1" -x vortex || true; }
-# Waits for watcher $1 to start a run other than $2: RUN.
-wait_run() {
-  wait_for "[ -n \"\$(runs_of $1)\" ] && [ \"\$(runs_of $1)\" != '${2:-}' ]" 15 ||
-    fail "no run started after the idle time: $(stderr_of "$1")"
-  RUN=$(runs_of "$1")
-}
 end_run() {
   as_user wtype -s 300 q
   wait_for "! running $1" 5 || fail "a key did not end the run the watcher started"
@@ -33,24 +26,7 @@ pass "a key ends that run"
 wait_run "$watcher"
 pass "the next idle period starts another run"
 
-# A video player's inhibitor: no run while its window is shown, for three idle times
-# after input. The run goes first (a run ended while idle is not started again).
-kill "$RUN"
-wait_for "! running $RUN" 5 || fail "the run did not end on SIGTERM"
-user_command
-"${USER_COMMAND[@]}" "$WL_TMP/bin/idle_inhibitor" >"$WL_TMP/inhibitor.log" 2>&1 &
-inhibitor=$!
-wait_for "grep -qs ready '$WL_TMP/inhibitor.log'" 10 || fail "no inhibitor: $(cat "$WL_TMP/inhibitor.log")"
-as_user wtype -s 300 q
-sleep 6
-[ -z "$(runs_of "$watcher")" ] || fail "a run started while a shown window inhibits idleness"
-pass "while a shown window holds an idle inhibitor, no run starts"
-# sway 1.7 starts KDE's idle timers again only at the next input.
-kill "$inhibitor"
-wait "$inhibitor" 2>/dev/null || true
-as_user wtype -s 300 q
-wait_run "$watcher"
-pass "the inhibitor gone, the next idle period starts a run"
+inhibitor_holds_off "$watcher" "as_user wtype -s 300 q"
 
 kill -HUP "$watcher"
 wait_exit "$watcher" 5

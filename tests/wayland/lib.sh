@@ -136,3 +136,31 @@ rain_moves_on() {
   changed=$(compare -metric AE "$WL_TMP/rain$output-a.png" "$WL_TMP/rain$output-b.png" null: 2>&1 || true)
   [ "${changed%% *}" -gt 1000 ]
 }
+
+# The idle watcher's tests.
+source "$(dirname "${BASH_SOURCE[0]}")/../tools/idle_checks.sh"
+# A video player's idle inhibitor keeps watcher $1's runs away for three idle times
+# after input, and once it goes, the next idle period starts a run. $2 is a command
+# that gives input. The run that goes goes first: a run ended while the session
+# stays idle is not started again. Needs the idle_inhibitor helper in $WL_TMP/bin.
+inhibitor_holds_off() {
+  local watcher=$1 input=$2 inhibitor
+  if [ -n "$(runs_of "$watcher")" ]; then
+    kill "$(runs_of "$watcher")"
+    wait_for "[ -z \"\$(runs_of $watcher)\" ]" 5 || fail "the run did not end on SIGTERM"
+  fi
+  user_command
+  "${USER_COMMAND[@]}" "$WL_TMP/bin/idle_inhibitor" >"$WL_TMP/inhibitor.log" 2>&1 &
+  inhibitor=$!
+  wait_for "grep -qs ready '$WL_TMP/inhibitor.log'" 10 || fail "no inhibitor: $(cat "$WL_TMP/inhibitor.log")"
+  $input
+  sleep 6
+  [ -z "$(runs_of "$watcher")" ] || fail "a run started while a shown window inhibits idleness"
+  pass "while a shown window holds an idle inhibitor, no run starts"
+  # sway 1.7 starts KDE's idle timers again only at the next input.
+  kill "$inhibitor"
+  wait "$inhibitor" 2>/dev/null || true
+  $input
+  wait_run "$watcher"
+  pass "the inhibitor gone, the next idle period starts a run"
+}

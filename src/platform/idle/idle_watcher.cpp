@@ -1,5 +1,7 @@
 #include "platform/idle/idle_watcher.h"
 
+#include "platform/idle/logind_session.h"
+
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/signalfd.h>
@@ -56,7 +58,10 @@ class Watcher {
       const bool idle = source_.Idle();
       if (!idle) startedThisPeriod = false;
       if (run_ != 0 && source_.Locked()) EndRun();
-      if (idle && !startedThisPeriod && run_ == 0 && !source_.Inhibited() && !source_.Locked()) {
+      // logind is asked last, and only then: its answer costs a round trip on the
+      // system bus.
+      if (idle && !startedThisPeriod && run_ == 0 && !source_.Inhibited() && !source_.Locked() &&
+          !LogindSessionLocked()) {
         StartRun();
         startedThisPeriod = true;
       }

@@ -3,9 +3,10 @@
 // connection or a signal wakes it.
 //
 // - A run starts once per idle period: after the idle time, unless the source sees
-//   an inhibitor or the lock; a run that ends while the session stays idle is not
-//   started again before the next input.
-// - A run the lock covers is ended.
+//   an inhibitor or the lock, or logind says the session is locked (LockedHint); a
+//   run that ends while the session stays idle is not started again before the next
+//   input.
+// - A run the lock covers, as far as the source sees it, is ended.
 // - SIGTERM, SIGHUP and SIGINT end the watcher, and the session gone (its display or
 //   bus) too; the run goes first, and the run also dies with the watcher however the
 //   watcher ends (the kernel sends it SIGTERM).

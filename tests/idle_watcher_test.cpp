@@ -1,0 +1,158 @@
+// The idle watcher's pure parts: its command line, its autostart entry and the
+// search for a saver daemon that runs.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/idle/autostart_entry.h"
+#include "platform/idle/idle_options.h"
+#include "platform/idle/saver_daemons.h"
+#include "scoped_environment.h"
+#include "temp_folder.h"
+
+namespace vortex {
+namespace {
+
+using Arguments = std::vector<std::string>;
+
+TEST(IdleOptionsTest, OnlyTheThreeOptionsAskForTheWatcher) {
+  EXPECT_TRUE(WantsIdleCommand({"--on-idle", "5"}));
+  EXPECT_TRUE(WantsIdleCommand({"--on-idle-enable"}));
+  EXPECT_TRUE(WantsIdleCommand({"--on-idle-disable"}));
+  EXPECT_FALSE(WantsIdleCommand({}));
+  EXPECT_FALSE(WantsIdleCommand({"/S", "--on-idle"}));
+  EXPECT_FALSE(WantsIdleCommand({"-on-idle", "5"}));
+}
+
+TEST(IdleOptionsTest, MinutesBecomeMilliseconds) {
+  struct Case {
+    Arguments arguments;
+    IdleAction action;
+    std::string minutes;
+    std::uint64_t ms;
+  };
+  const Case cases[] = {
+      {{"--on-idle", "5"}, IdleAction::Watch, "5", 300000},
+      {{"--on-idle", "0.03"}, IdleAction::Watch, "0.03", 1800},
+      {{"--on-idle", ".5"}, IdleAction::Watch, ".5", 30000},
+      {{"--on-idle", "0.01"}, IdleAction::Watch, "0.01", 600},
+      {{"--on-idle", "1440"}, IdleAction::Watch, "1440", 86400000},
+      {{"--on-idle-enable"}, IdleAction::Enable, "3", 180000},
+      {{"--on-idle-enable", "2.5"}, IdleAction::Enable, "2.5", 150000},
+      {{"--on-idle-disable"}, IdleAction::Disable, "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.back());
+    const IdleCommand command = ParseIdleCommand(c.arguments);
+    EXPECT_EQ(command.action, c.action);
+    EXPECT_EQ(command.minutes, c.minutes);
+    EXPECT_EQ(command.ms, c.ms);
+  }
+}
+
+TEST(IdleOptionsTest, RefusesWhatIsNoTimeOrTooMuch) {
+  const std::pair<Arguments, std::string> cases[] = {
+      {{"--on-idle"}, "--on-idle needs MINUTES"},
+      {{"--on-idle", "0"}, "MINUTES must be a number from 0.01 to 1440, not \"0\""},
+      {{"--on-idle", "0.009"}, "not \"0.009\""},
+      {{"--on-idle", "-5"}, "not \"-5\""},
+      {{"--on-idle", "1441"}, "not \"1441\""},
+      {{"--on-idle", "5m"}, "not \"5m\""},
+      {{"--on-idle", ""}, "not \"\""},
+      {{"--on-idle-enable", "nan"}, "not \"nan\""},
+      {{"--on-idle", "5", "6"}, "--on-idle takes one value, not \"6\""},
+      {{"--on-idle-disable", "5"}, "--on-idle-disable takes nothing, not \"5\""},
+  };
+  for (const auto& [arguments, message] : cases) {
+    SCOPED_TRACE(arguments.back());
+    try {
+      ParseIdleCommand(arguments);
+      ADD_FAILURE() << "accepted";
+    } catch (const std::invalid_argument& refused) {
+      EXPECT_NE(std::string(refused.what()).find(message), std::string::npos) << refused.what();
+    }
+  }
+}
+
+std::string ExecLine(const std::string& entry) {
+  const auto at = entry.find("\nExec=");
+  return entry.substr(at + 6, entry.find('\n', at + 1) - at - 6);
+}
+
+TEST(AutostartEntryTest, ExecQuotesTheProgramOnlyWhereItMust) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"/usr/bin/vortex", "/usr/bin/vortex --on-idle 5"},
+      {"/opt/v-2.1/bin/vortex", "/opt/v-2.1/bin/vortex --on-idle 5"},
+      {"/home/a b/vortex", R"("/home/a b/vortex" --on-idle 5)"},
+      {"/home/$USER/vortex", R"("/home/\\$USER/vortex" --on-idle 5)"},
+      {"/x/\"q\"/vortex", R"("/x/\\"q\\"/vortex" --on-idle 5)"},
+      {"/x/back\\slash", R"("/x/back\\\\slash" --on-idle 5)"},
+      {"/x/100%/vortex", R"("/x/100%%/vortex" --on-idle 5)"},
+  };
+  for (const auto& [program, exec] : cases) EXPECT_EQ(ExecLine(AutostartEntry(program, "5")), exec);
+}
+
+TEST(AutostartEntryTest, IsAnApplicationTheDesktopStartsAtLogin) {
+  const std::string entry = AutostartEntry("/usr/bin/vortex", "0.5");
+  EXPECT_EQ(entry.rfind("[Desktop Entry]\nType=Application\n", 0), 0u);
+  EXPECT_NE(entry.find("\nName="), std::string::npos);
+  EXPECT_NE(entry.find("\nX-GNOME-Autostart-enabled=true\n"), std::string::npos);
+  EXPECT_EQ(ExecLine(entry), "/usr/bin/vortex --on-idle 0.5");
+}
+
+TEST(AutostartEntryTest, LivesInTheUsersAutostartFolder) {
+  ScopedEnvironment environment;
+  environment.Set("HOME", "/home/someone");
+  environment.Set("XDG_CONFIG_HOME", "/tmp/config");
+  EXPECT_EQ(AutostartEntryFile(), "/tmp/config/autostart/vortex-on-idle.desktop");
+  environment.Set("XDG_CONFIG_HOME", "relative/config");  // ignored, as XDG says
+  EXPECT_EQ(AutostartEntryFile(), "/home/someone/.config/autostart/vortex-on-idle.desktop");
+  environment.Set("XDG_CONFIG_HOME", nullptr);
+  EXPECT_EQ(AutostartEntryFile(), "/home/someone/.config/autostart/vortex-on-idle.desktop");
+}
+
+// A stand-in for /proc: a folder per process holding its command name.
+void AddProcess(const std::filesystem::path& proc, const std::string& pid,
+                const std::string& comm) {
+  std::filesystem::create_directories(proc / pid);
+  std::ofstream(proc / pid / "comm") << comm << '\n';
+}
+
+TEST(SaverDaemonsTest, FindsTheDaemonsByTheirNamesAsTheKernelKeepsThem) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"xscreensaver", "xscreensaver"},
+      {"mate-screensave", "mate-screensaver"},  // 15 characters kept
+      {"xfce4-screensav", "xfce4-screensaver"},
+      {"xscreensaver-sy", ""},  // xscreensaver-systemd alone is no daemon
+      {"xscreensaver-se", ""},  // nor its settings
+      {"xscreensave", ""},
+  };
+  for (const auto& [comm, daemon] : cases) {
+    TempFolder proc;
+    AddProcess(proc.Path(), "1", "systemd");
+    AddProcess(proc.Path(), "4711", comm);
+    EXPECT_EQ(RunningSaverDaemon(proc.Path()), daemon) << comm;
+  }
+}
+
+TEST(SaverDaemonsTest, OnlyThisUsersProcessesCount) {
+  TempFolder proc;
+  AddProcess(proc.Path(), "self", "xscreensaver");  // no process id
+  EXPECT_EQ(RunningSaverDaemon(proc.Path()), "");
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a folder to another user";
+  AddProcess(proc.Path(), "812", "xscreensaver");
+  ASSERT_EQ(chown((proc.Path() / "812").c_str(), 65534, 65534), 0);
+  EXPECT_EQ(RunningSaverDaemon(proc.Path()), "");
+  AddProcess(proc.Path(), "813", "mate-screensave");
+  EXPECT_EQ(RunningSaverDaemon(proc.Path()), "mate-screensaver");
+}
+
+TEST(SaverDaemonsTest, NoProcFolderMeansNone) {
+  EXPECT_EQ(RunningSaverDaemon("/nonexistent/proc"), "");
+}
+
+}  // namespace
+}  // namespace vortex
