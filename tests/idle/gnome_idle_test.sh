@@ -2,9 +2,9 @@
 # GNOME's idleness as the GNOME idle source sees it, driven alone by a probe under a
 # headless mutter (mutter_lib.sh): the IdleMonitor's watch fires after the idle time,
 # a key or a pointer move ends the idleness; gnome-session's inhibitor and the screen
-# shield and logind's lock hint show, and mutter itself holds its watches back while the
-# session is inhibited;
-# mutter leaving the bus ends the source. GNOME's blanking delay is read from GSettings.
+# shield show, and mutter itself holds its watches back while the session is inhibited;
+# logind's lock hint is read; mutter leaving the bus ends the source. GNOME's blanking
+# delay is read from GSettings.
 #   gnome_idle_test.sh path/to/vortex path/to/virtual_pointer path/to/gnome_idle_probe
 source "$(dirname "$0")/mutter_lib.sh"
 install -m 755 "${3:?usage: $0 vortex virtual_pointer gnome_idle_probe}" "$WL_TMP/bin/probe"
@@ -48,15 +48,15 @@ state_is() {
   [ "$(as_user "$WL_TMP/bin/probe" --state)" = "$1" ] || fail "the state is not $1: $(as_user "$WL_TMP/bin/probe" --state)"
 }
 inhibit
-state_is "inhibited=1 locked=0"
+state_is "inhibited=1 locked=0 logind=0"
 sleep 3
 [ "$(wc -l <"$WL_TMP/probe.log")" -eq 3 ] || fail "idle while inhibited: $(cat "$WL_TMP/probe.log")"
 uninhibit
-state_is "inhibited=0 locked=0"
+state_is "inhibited=0 locked=0 logind=0"
 expect_line 4 "idle inhibited=0 locked=0" 5
 pass "a key ends the idleness; gnome-session's inhibitor shows, and mutter holds the watch back until it goes"
 shield true
-state_is "inhibited=0 locked=1"
+state_is "inhibited=0 locked=1 logind=0"
 give move
 expect_line 5 active 5
 shield false
@@ -87,9 +87,9 @@ for hint in true false; do
   as_user "$SYSTEM_BUS" gdbus call --system --dest org.freedesktop.login1 \
     --object-path /org/freedesktop/login1/session/auto \
     --method org.freedesktop.login1.Session.SetLockedHint "$hint" >/dev/null
-  logind_state_is "inhibited=0 locked=$([ $hint = true ] && echo 1 || echo 0)"
+  logind_state_is "inhibited=0 locked=0 logind=$([ $hint = true ] && echo 1 || echo 0)"
 done
-pass "logind's LockedHint shows as locked"
+pass "logind's LockedHint is read"
 
 kill "$MUTTER_PID"
 wait "$MUTTER_PID" 2>/dev/null || true
