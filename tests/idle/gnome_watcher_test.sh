@@ -4,7 +4,7 @@
 # the watcher asks gnome-session too), and a run starts an idle time after it goes;
 # the run is fullscreen on each monitor; keys end it; the next idle period starts
 # another; the screen shield ends a run and keeps new ones away until it goes; the
-# watcher says when GNOME blanks first, no thread of it takes the SIGCHLD meant for it,
+# watcher says when GNOME blanks first, runs alone without GLib's libraries or threads,
 # and it leaves no run behind on SIGTERM.
 # VORTEX_SHOTS, when set, is a folder for the pictures of the run on both monitors.
 #   gnome_watcher_test.sh path/to/vortex path/to/virtual_pointer
@@ -31,12 +31,12 @@ user_command
 WATCHER=$!
 STDERR_OF[$WATCHER]=$WL_TMP/watcher.err
 wait_for "stderr_of $WATCHER | grep -q 'a run starts after'" 10 || fail "no watcher: $(stderr_of "$WATCHER")"
-# The watcher learns of its run's end from SIGCHLD: a thread of GLib's (GSettings starts
-# some) that takes it unblocked would lose it, and no run would start again.
-for task in /proc/"$WATCHER"/task/*; do
-  [ $((0x$(awk '/^SigBlk/ {print $2}' "$task/status") >> 16 & 1)) -eq 1 ] ||
-    fail "thread $(cat "$task/comm") of the watcher takes SIGCHLD"
-done
+# The watcher asks GNOME's gsettings tool for the blanking delay and carries none of
+# GLib itself: no library of it mapped, no thread of it running (one that took the
+# SIGCHLD of a run's end would leave the watcher waiting for a run that is gone).
+grep -E 'lib(glib|gobject|gio)-2\.0' "/proc/$WATCHER/maps" && fail "GLib is in the watcher"
+threads=$(ls "/proc/$WATCHER/task" | wc -l)
+[ "$threads" -eq 1 ] || fail "the watcher runs $threads threads"
 sleep 4
 run_of "$WATCHER" >/dev/null && fail "a run started while gnome-session was inhibited"
 uninhibit
