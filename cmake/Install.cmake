@@ -77,8 +77,9 @@ if(TARGET vortex AND TARGET vortex-render)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver | xsecurelock | mate-screensaver")
   # xmessage shows what the menu entries "Add Vortex to XScreenSaver", "Start Vortex
-  # when idle" and "Stop starting Vortex when idle" did.
-  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "x11-utils")
+  # when idle" and "Stop starting Vortex when idle" did; gsettings tells the idle
+  # watcher GNOME's blanking delay.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "x11-utils, libglib2.0-bin")
   set(CPACK_STRIP_FILES ON)
   set(CPACK_GENERATOR DEB)
   include(CPack)

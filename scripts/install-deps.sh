@@ -9,7 +9,7 @@ set -euo pipefail
 program_build=(
   build-essential cmake ninja-build pkg-config file
   libsdl2-dev libfltk1.3-dev libgif-dev libpng-dev libx11-dev libxfixes-dev libxext-dev
-  libwayland-dev libwayland-bin wayland-protocols libsystemd-dev libglib2.0-dev
+  libwayland-dev libwayland-bin wayland-protocols libsystemd-dev
 )
 packages=(
   "${program_build[@]}"
@@ -21,7 +21,7 @@ packages=(
   xserver-xorg-core xserver-xorg-video-dummy xcvt
   sway swayidle grim wtype weston
   nsis zip unzip file icoutils lintian mate-screensaver dbus-x11
-  mutter kwin-wayland dbus gsettings-desktop-schemas python3-dbus python3-gi
+  mutter kwin-wayland dbus libglib2.0-bin gsettings-desktop-schemas python3-dbus python3-gi
   pipewire wireplumber gstreamer1.0-pipewire gstreamer1.0-tools gstreamer1.0-plugins-base
   gstreamer1.0-plugins-good
   emscripten chromium

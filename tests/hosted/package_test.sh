@@ -27,6 +27,11 @@ for library in libsdl2-2.0-0 libwayland-client0 libfltk1.3 libgif7 libpng16-16; 
   [[ "$depends" == *"$library "* ]] || fail "Depends lacks $library: $depends"
 done
 pass "$(basename "$DEB") depends on SDL2, libwayland-client, FLTK, giflib and libpng: $depends"
+recommends=$(dpkg-deb -f "$DEB" Recommends)
+for tool in x11-utils libglib2.0-bin; do
+  [[ "$recommends" == *"$tool"* ]] || fail "Recommends lacks $tool: $recommends"
+done
+pass "it recommends xmessage's x11-utils and gsettings' libglib2.0-bin: $recommends"
 
 # No error and no warning; the few notes lintian gives are shown.
 lintian --fail-on error,warning --display-info "$DEB" >"$BUILD/lintian.out" 2>&1 ||

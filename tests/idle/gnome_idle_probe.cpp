@@ -1,8 +1,8 @@
 // Drives the GNOME idle source alone, for the tests under mutter: arms a watch of the
 // milliseconds given and prints one line per change, "idle inhibited=0 locked=0" or
 // "active", until the session goes ("gone"). With --state it prints
-// "inhibited=0 locked=0" once; with --blank-delay GNOME's blanking delay in seconds, or
-// "never".
+// "inhibited=0 locked=0 logind=0" once (logind's lock hint last); with --blank-delay
+// GNOME's blanking delay in seconds, or "never".
 #include <poll.h>
 
 #include <cstdio>
@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/idle/gnome_idle.h"
+#include "platform/idle/logind_session.h"
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--blank-delay") == 0) {
@@ -30,7 +31,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (std::strcmp(argv[1], "--state") == 0) {
-    std::printf("inhibited=%d locked=%d\n", source->Inhibited(), source->Locked());
+    std::printf("inhibited=%d locked=%d logind=%d\n", source->Inhibited(), source->Locked(),
+                vortex::LogindSessionLocked());
     return 0;
   }
   if (!source->Arm(std::strtoull(argv[1], nullptr, 10))) {

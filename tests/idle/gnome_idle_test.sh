@@ -2,32 +2,33 @@
 # GNOME's idleness as the GNOME idle source sees it, driven alone by a probe under a
 # headless mutter (mutter_lib.sh): the IdleMonitor's watch fires after the idle time,
 # a key or a pointer move ends the idleness; gnome-session's inhibitor and the screen
-# shield and logind's lock hint show, and mutter itself holds its watches back while the
-# session is inhibited;
-# mutter leaving the bus ends the source. GNOME's blanking delay is read from GSettings.
+# shield show, and mutter itself holds its watches back while the session is inhibited;
+# logind's lock hint is read; mutter leaving the bus ends the source. GNOME's blanking
+# delay is read through GNOME's gsettings tool.
 #   gnome_idle_test.sh path/to/vortex path/to/virtual_pointer path/to/gnome_idle_probe
 source "$(dirname "$0")/mutter_lib.sh"
 install -m 755 "${3:?usage: $0 vortex virtual_pointer gnome_idle_probe}" "$WL_TMP/bin/probe"
 
-# GNOME's blanking delay: the schema's default, a value of the user's, none, and no
-# GNOME schemas at all.
-mkdir -m 755 "$WL_TMP/no-schemas"
-blank_delay() { as_user GSETTINGS_BACKEND=keyfile "$data_dirs" "$WL_TMP/bin/probe" --blank-delay; }
-data_dirs=XDG_DATA_DIRS=/usr/local/share:/usr/share
-while read -r value expected; do
-  case $value in
-    default) ;;
-    no-schemas) data_dirs=XDG_DATA_DIRS="$WL_TMP/no-schemas" ;;
-    *) as_user GSETTINGS_BACKEND=keyfile gsettings set org.gnome.desktop.session idle-delay "$value" ;;
-  esac
-  [ "$(blank_delay)" = "$expected" ] || fail "idle-delay $value read as $(blank_delay), $expected expected"
+# GNOME's blanking delay, from GNOME's gsettings tool: the schema's default, a value of
+# the user's, none; no GNOME schemas, no gsettings, and a gsettings that never answers.
+mkdir -m 755 "$WL_TMP/no-schemas" "$WL_TMP/no-tools" "$WL_TMP/hung-tools"
+printf '#!/bin/sh\nexec sleep 60\n' >"$WL_TMP/hung-tools/gsettings"
+chmod 755 "$WL_TMP/hung-tools/gsettings"
+while read -r value expected environment; do
+  [ "$value" = default ] ||
+    as_user GSETTINGS_BACKEND=keyfile gsettings set org.gnome.desktop.session idle-delay "$value"
+  environment=${environment//WL_TMP/$WL_TMP}
+  delay=$(as_user GSETTINGS_BACKEND=keyfile $environment "$WL_TMP/bin/probe" --blank-delay)
+  [ "$delay" = "$expected" ] || fail "idle-delay $value ($environment) read as $delay, $expected expected"
 done <<'CASES'
 default 300
 90 90
 0 never
-no-schemas never
+90 never XDG_DATA_DIRS=WL_TMP/no-schemas
+90 never PATH=WL_TMP/no-tools
+90 never PATH=WL_TMP/hung-tools:/usr/bin:/bin
 CASES
-pass "GNOME's blanking delay read from GSettings: its default, the user's, none, no GNOME"
+pass "GNOME's blanking delay read by gsettings: its default, the user's, none; no GNOME, no gsettings, a hung one"
 
 start_gnome_session
 # The probe prints one line per change; line N of its output, waited for.
@@ -48,15 +49,15 @@ state_is() {
   [ "$(as_user "$WL_TMP/bin/probe" --state)" = "$1" ] || fail "the state is not $1: $(as_user "$WL_TMP/bin/probe" --state)"
 }
 inhibit
-state_is "inhibited=1 locked=0"
+state_is "inhibited=1 locked=0 logind=0"
 sleep 3
 [ "$(wc -l <"$WL_TMP/probe.log")" -eq 3 ] || fail "idle while inhibited: $(cat "$WL_TMP/probe.log")"
 uninhibit
-state_is "inhibited=0 locked=0"
+state_is "inhibited=0 locked=0 logind=0"
 expect_line 4 "idle inhibited=0 locked=0" 5
 pass "a key ends the idleness; gnome-session's inhibitor shows, and mutter holds the watch back until it goes"
 shield true
-state_is "inhibited=0 locked=1"
+state_is "inhibited=0 locked=1 logind=0"
 give move
 expect_line 5 active 5
 shield false
@@ -87,9 +88,9 @@ for hint in true false; do
   as_user "$SYSTEM_BUS" gdbus call --system --dest org.freedesktop.login1 \
     --object-path /org/freedesktop/login1/session/auto \
     --method org.freedesktop.login1.Session.SetLockedHint "$hint" >/dev/null
-  logind_state_is "inhibited=0 locked=$([ $hint = true ] && echo 1 || echo 0)"
+  logind_state_is "inhibited=0 locked=0 logind=$([ $hint = true ] && echo 1 || echo 0)"
 done
-pass "logind's LockedHint shows as locked"
+pass "logind's LockedHint is read"
 
 kill "$MUTTER_PID"
 wait "$MUTTER_PID" 2>/dev/null || true

@@ -4,7 +4,8 @@
 # the watcher asks gnome-session too), and a run starts an idle time after it goes;
 # the run is fullscreen on each monitor; keys end it; the next idle period starts
 # another; the screen shield ends a run and keeps new ones away until it goes; the
-# watcher says when GNOME blanks first, and leaves no run behind on SIGTERM.
+# watcher says when GNOME blanks first, runs alone without GLib's libraries or threads,
+# and it leaves no run behind on SIGTERM.
 # VORTEX_SHOTS, when set, is a folder for the pictures of the run on both monitors.
 #   gnome_watcher_test.sh path/to/vortex path/to/virtual_pointer
 source "$(dirname "$0")/mutter_lib.sh"
@@ -30,6 +31,12 @@ user_command
 WATCHER=$!
 STDERR_OF[$WATCHER]=$WL_TMP/watcher.err
 wait_for "stderr_of $WATCHER | grep -q 'a run starts after'" 10 || fail "no watcher: $(stderr_of "$WATCHER")"
+# The watcher asks GNOME's gsettings tool for the blanking delay and carries none of
+# GLib itself: no library of it mapped, no thread of it running (one that took the
+# SIGCHLD of a run's end would leave the watcher waiting for a run that is gone).
+grep -E 'lib(glib|gobject|gio)-2\.0' "/proc/$WATCHER/maps" && fail "GLib is in the watcher"
+threads=$(ls "/proc/$WATCHER/task" | wc -l)
+[ "$threads" -eq 1 ] || fail "the watcher runs $threads threads"
 sleep 4
 run_of "$WATCHER" >/dev/null && fail "a run started while gnome-session was inhibited"
 uninhibit
@@ -73,7 +80,6 @@ pass "the shield ends the run and keeps others away until it goes"
 
 run=$(run_of "$WATCHER")
 stopped "$WATCHER"
-# Dead, if perhaps not yet reaped: a zombie handed to an init that does not reap.
-alive() { [ -e "/proc/$1" ] && [ "$(awk '{print $3}' "/proc/$1/stat")" != Z ]; }
-wait_for "! alive $run" 5 || fail "the run outlived the watcher"
+# Ended and reaped by the watcher: a zombie left to init would mean it died first.
+running "$run" && fail "the run outlived the watcher"
 pass "SIGTERM ends the watcher and its run"

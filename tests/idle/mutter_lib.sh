@@ -28,8 +28,7 @@ start_gnome_session() {
   local bus
   bus=$(as_user dbus-daemon --session --fork --print-address=1 --print-pid=1)
   BUS_PID=$(sed -n 2p <<<"$bus")
-  export DBUS_SESSION_BUS_ADDRESS
-  DBUS_SESSION_BUS_ADDRESS=$(head -n1 <<<"$bus")
+  WL_SESSION_BUS=$(head -n1 <<<"$bus")
   # The screen cast's PipeWire, with the session manager that links its streams.
   user_command
   "${USER_COMMAND[@]}" pipewire >"$WL_TMP/pipewire.log" 2>&1 &

@@ -42,14 +42,14 @@ source "$(dirname "${BASH_SOURCE[0]}")/../tools/checks.sh"
 
 # USER_COMMAND: what runs a command as the compositor's user, in the session's
 # environment only (WAYLAND_DISPLAY, SWAYSOCK, VORTEX_WAYLAND_SHELL and the session bus
-# when set).
+# WL_SESSION_BUS when set).
 # setpriv and env exec, so a job started with it is the command itself (a function
 # run with & would be a subshell between); as_user runs one in the foreground.
 user_command() {
   USER_COMMAND=(setpriv --reuid "$WL_USER" --regid "$WL_USER" --clear-groups
     env -i PATH=/usr/bin:/bin HOME="$WL_TMP/home" XDG_RUNTIME_DIR="$WL_TMP/run"
     XDG_CONFIG_HOME="$WL_TMP/home/config" ${WAYLAND_DISPLAY:+WAYLAND_DISPLAY=$WAYLAND_DISPLAY}
-    ${DBUS_SESSION_BUS_ADDRESS:+DBUS_SESSION_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS}
+    ${WL_SESSION_BUS:+DBUS_SESSION_BUS_ADDRESS=$WL_SESSION_BUS}
     ${SWAYSOCK:+SWAYSOCK=$SWAYSOCK} ${VORTEX_WAYLAND_SHELL:+VORTEX_WAYLAND_SHELL=$VORTEX_WAYLAND_SHELL})
 }
 as_user() {

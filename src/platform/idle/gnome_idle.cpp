@@ -5,8 +5,6 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/idle/logind_session.h"
-
 namespace vortex {
 namespace {
 
@@ -95,10 +93,9 @@ class GnomeIdle : public IdleSource {
   }
 
   // gnome-shell's screen shield: up while the session is locked, and over GNOME's own
-  // blanking; and logind's hint, for a lock screen other than the shield.
+  // blanking. (logind's lock hint the watcher asks itself, whatever the source.)
   bool Locked() override {
-    return AskFlag(kShieldName, kShieldPath, kShieldInterface, "GetActive", std::nullopt) ||
-           LogindSessionLocked();
+    return AskFlag(kShieldName, kShieldPath, kShieldInterface, "GetActive", std::nullopt);
   }
 
  private:
