@@ -2,7 +2,6 @@
 // "/C" opens the settings dialog, "/P" does nothing; -root, -window or -window-id
 // draw the rain into a window a screen-saver daemon gives (hosted mode);
 // --xscreensaver-add and --xscreensaver-remove edit the list of ~/.xscreensaver.
-#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -30,20 +29,11 @@ namespace {
 // Where Debian's xscreensaver keeps its defaults, the list of programs among them.
 constexpr const char* kXscreensaverAppDefaults = "/etc/X11/app-defaults/XScreenSaver";
 
-// The home folder as xscreensaver finds it: HOME, else the password database.
-std::filesystem::path HomeFolder() {
-  const char* home = std::getenv("HOME");
-  if (home && *home == '/') return home;
-  const passwd* entry = getpwuid(getuid());
-  if (entry && entry->pw_dir && *entry->pw_dir == '/') return entry->pw_dir;
-  throw vortex::VortexError("no home folder: HOME is unset and the password database has none");
-}
-
 int EditXscreensaverList(bool add) {
   try {
-    const std::filesystem::path file = HomeFolder() / ".xscreensaver";
+    const std::filesystem::path file = vortex::XscreensaverUserFile();
     std::puts((add ? vortex::AddToXscreensaver(file, kXscreensaverAppDefaults)
-                   : vortex::RemoveFromXscreensaver(file))
+                   : vortex::RemoveFromXscreensaver(file, kXscreensaverAppDefaults))
                   .c_str());
     return 0;
   } catch (const std::exception& failure) {

@@ -46,7 +46,8 @@ void RemoveStaleTemporaries(const fs::path& folder, const std::string& prefix) {
 
 }  // namespace
 
-void ReplaceFileContents(const fs::path& file, const std::string& contents) {
+void ReplaceFileContents(const fs::path& file, const std::string& contents,
+                         const std::function<bool()>& unchanged) {
   const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
   std::error_code folderError;
   fs::create_directories(folder, folderError);
@@ -93,6 +94,10 @@ void ReplaceFileContents(const fs::path& file, const std::string& contents) {
     error = GetLastError();
     DeleteFileW(temporary.c_str());
     throw FileWriteError(file, WindowsReason(error));
+  }
+  if (unchanged && !unchanged()) {
+    DeleteFileW(temporary.c_str());
+    throw FileChangedError(file);
   }
   if (!MoveFileExW(temporary.c_str(), file.c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
@@ -181,7 +186,8 @@ ssize_t WriteAll(int fd, const std::string& contents) {
 
 }  // namespace
 
-void ReplaceFileContents(const fs::path& file, const std::string& contents) {
+void ReplaceFileContents(const fs::path& file, const std::string& contents,
+                         const std::function<bool()>& unchanged) {
   std::error_code error;
   if (file.has_parent_path() && !fs::is_symlink(fs::symlink_status(file, error))) {
     fs::create_directories(file.parent_path(), error);
@@ -215,6 +221,11 @@ void ReplaceFileContents(const fs::path& file, const std::string& contents) {
   if (WriteAll(temporary.fd, contents) < 0) fail(errno);
   if (fchmod(temporary.fd, mode) != 0) fail(errno);
   if (fsync(temporary.fd) != 0) fail(errno);
+  if (unchanged && !unchanged()) {
+    unlink(temporary.path.c_str());
+    close(temporary.fd);
+    throw FileChangedError(file);
+  }
   if (rename(temporary.path.c_str(), target.path.c_str()) != 0) fail(errno);
   // The lock goes with the close, after the rename: the name is gone by then.
   close(temporary.fd);
