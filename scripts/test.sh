@@ -29,6 +29,8 @@ timeout 120 bash tests/wayland/swayidle_test.sh build/vortex build/tests/virtual
 for hosted in xscreensaver xscreensaver_list xsecurelock xml window settings; do
   timeout 120 bash "tests/hosted/${hosted}_test.sh" build/vortex
 done
+# Every awkward ~/.xscreensaver read by vortex as the running daemon reads it.
+timeout 180 bash tests/hosted/xscreensaver_file_test.sh build/vortex build/tests/xscreensaver_entries
 timeout 600 bash tests/hosted/package_test.sh build-package
 
 # Both vortex.scr: 64-bit in build-windows/, 32-bit in build-windows32/, and the

@@ -19,7 +19,7 @@ cp "$VORTEX" "$HOST_HOME/bin/vortex-real"
 RAN=$HOST_HOME/ran
 # Stand-ins for the programs: each writes its name and arguments, then waits.
 for name in vortex hacka hackb hackc hackd; do
-  printf '#!/bin/sh\necho "${0##*/} $*" >>%s\nexec sleep 600\n' "$RAN" >"$HOST_HOME/bin/$name"
+  printf '#!/bin/sh\necho "${0##*/}${*:+ $*}" >>%s\nexec sleep 600\n' "$RAN" >"$HOST_HOME/bin/$name"
   chmod 755 "$HOST_HOME/bin/$name"
 done
 touch "$RAN"
@@ -32,7 +32,9 @@ as_user() {
 FILE=$HOST_HOME/.xscreensaver
 
 LOG=$HOST_HOME/xscreensaver.log
-as_user xscreensaver -no-splash -log "$LOG" >"$E2E_TMP/daemon.out" 2>&1 &
+# No fading in and out between the selections (the files leave "fade" alone).
+echo 'XScreenSaver.fade: False' | xrdb -merge
+as_user xscreensaver -no-splash -verbose -log "$LOG" >"$E2E_TMP/daemon.out" 2>&1 &
 DAEMON_PID=$!
 wait_for "as_user xscreensaver-command -time >/dev/null 2>&1" 20 ||
   fail "the daemon did not start: $(cat "$E2E_TMP/daemon.out")"
@@ -50,10 +52,16 @@ daemon_runs_what_vortex_reads() {
     ran=$(head -n1 "$RAN")
     # A command with a folder runs the same stand-in.
     [ "$ran" = "${command##*/}" ] || [ "$ran" = "$(sed 's|^[^ ]*/||' <<<"$command")" ] ||
-      fail "$what: entry $n: the daemon ran \"$ran\", vortex reads \"$command\""
+      { cat "$RAN"; grep -v "^ *$" "$LOG" | tail -n 30; fail "$what: entry $n: the daemon ran \"$ran\", vortex reads \"$command\""; }
   done <"$E2E_TMP/entries"
   [ "$n" -gt 0 ] || fail "$what: vortex reads no entry"
+  # A select while the display part still fades out starts it again in an emergency
+  # mode that runs the file's selected entry instead: wait until it has gone.
+  local ended
+  ended=$(grep -c 'xscreensaver-gfx: .*exiting' "$LOG" || true)
   as_user xscreensaver-command -deactivate >/dev/null
+  wait_for "[ \$(grep -c 'xscreensaver-gfx: .*exiting' '$LOG') -gt $ended ]" 20 ||
+    fail "$what: the daemon did not unblank"
   pass "$what: the daemon runs the $n entries vortex reads"
 }
 
@@ -84,18 +92,18 @@ check_fixture() {
 check_fixture "written by xscreensaver-settings" \
   'mode:\t\tone\nselected:\t1\n\nprograms:\t\t\t\t\t\t\t\t      \\\n\t\t\t\thacka --root\t\t\t\t    \\n\\\n  "B (solid)" \thackb --root -solid\t\t    \\n\\\n-\t\t\t\thackc --root\t\t\t    \\n\\\n\n\npointerHysteresis:\t10\n'
 check_fixture "several entries on one line" \
-  'programs: hacka -root \\n hackb -root \\n hackc -root \\n\\\n\nfade: True\n'
+  'programs: hacka -root \\n hackb -root \\n hackc -root \\n\\\n\nlock: False\n'
 check_fixture "two lists: the last one counts" \
-  'programs: hacka\nfade: True\nprograms: \\\n  hackb --root \\n\\\n  hackc \\n\\\n\nlock: False\n'
+  'programs: hacka\nlock: False\nprograms: \\\n  hackb --root \\n\\\n  hackc \\n\\\n\nlock: False\n'
 check_fixture "a backslash before a space goes on no further" \
-  'programs: hacka --root \\n hackd \\n\\ \n  hackb --root \\n\nfade: True\n'
+  'programs: hacka --root \\n hackd \\n\\ \n  hackb --root \\n\nlock: False\n'
 check_fixture "a list that ends on a continued line" 'programs: hacka --root \\n hackb \\n\\'
 check_fixture "a last entry without \\n before a blank line" \
-  'programs: \\\n  hacka --root \\n\\\n  hackb --root\n\nfade: True\n'
-check_fixture "CR LF" 'mode:\trandom\r\nprograms:\thacka --root \\n hackb --root\r\nfade:\tTrue\r\n'
+  'programs: \\\n  hacka --root \\n\\\n  hackb --root\n\nlock: False\n'
+check_fixture "CR LF" 'mode:\trandom\r\nprograms:\thacka --root \\n hackb --root\r\nlock:\tFalse\r\n'
 check_fixture "CR LF over lines: the first line counts" \
-  'programs:\thacka \\n\\\r\n  hackb --root \\n\r\nfade: True\r\n'
-check_fixture "tabs, no line feed at the end" 'fade:\tTrue\nprograms:\t\thacka --root\t\\n\thackb'
+  'programs:\thacka \\n\\\r\n  hackb --root \\n\r\nlock: False\r\n'
+check_fixture "tabs, no line feed at the end" 'lock:\tFalse\nprograms:\t\thacka --root\t\\n\thackb'
 
 # A user's own vortex stays, and the daemon still runs it.
 put_file 'programs: hacka \\n\\\n  vortex --root \\n\\\n  "Fast" vortex -root --speed 1 \\n\\\n  %s/bin/vortex -root \\n\n' \
