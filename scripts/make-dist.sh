@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the Windows release in dist/:
 #   vortex-<version>-setup.exe   the installer, both vortex.scr inside (NSIS)
-#   vortex-<version>-windows.zip 64-bit\vortex.scr, 32-bit\vortex.scr and README.txt
+#   vortex-<version>-windows.zip 64-bit\vortex.scr, 32-bit\vortex.scr, README.txt and
+#                                LICENSE.txt
 #   SHA256SUMS                   of the two
 # Builds both vortex.scr first (scripts/build-windows.sh). Needs nsis and zip.
 set -euo pipefail
@@ -27,6 +28,7 @@ mkdir -p "$folder/64-bit" "$folder/32-bit"
 cp build-windows/vortex.scr "$folder/64-bit/"
 cp build-windows32/vortex.scr "$folder/32-bit/"
 sed "s/@VERSION@/$version/g; s/\$/\r/" installer/README.txt >"$folder/README.txt"
+sed 's/$/\r/' LICENSE >"$folder/LICENSE.txt"
 (cd "$work" && zip -q -X -r "$OLDPWD/dist/vortex-$version-windows.zip" "vortex-$version-windows")
 
 (cd dist && sha256sum "$setup" "vortex-$version-windows.zip" >SHA256SUMS)

@@ -146,8 +146,17 @@ std::vector<Splice> RemovingWays(std::string_view text, const Resource& programs
   const size_t feedAfter = text.find('\n', to);
 
   std::vector<Splice> ways;
-  if (ownLine && feedAfter != std::string_view::npos && text[feedAfter - 1] == '\\')
-    ways.push_back({lineStart, feedAfter + 1 - lineStart, ""});
+  // A middle line of the list ends its entry with "\n\" (blanks around the "\n").
+  const auto endsMiddleLine = [&] {
+    if (feedAfter == std::string_view::npos) return false;
+    std::string_view rest = text.substr(to, feedAfter - to);
+    if (!rest.ends_with('\\')) return false;
+    rest.remove_suffix(1);
+    while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.remove_suffix(1);
+    while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+    return rest == "\\n";
+  };
+  if (ownLine && endsMiddleLine()) ways.push_back({lineStart, feedAfter + 1 - lineStart, ""});
   size_t before = programs.valueStart;
   for (size_t i = entry.first; i-- > 0;) {
     if (!StrippedBlank(programs.value[i])) {
@@ -230,24 +239,29 @@ EditedResources AddListAndProgram(std::string_view resources, std::string_view c
 }
 
 // The list that AddProgram added to a file without one, taken out again when it is
-// still exactly as it was added.
+// still exactly as it was added (in the line ends that file had).
 std::string WithoutAddedList(const std::string& resources, std::string_view defaultList) {
   if (defaultList.empty()) return resources;
-  const std::string list = ListForFile(defaultList, UsesCrlf(resources));
   const std::vector<Resource> read = ReadResources(resources);
   const Resource* programs = LastResource(read, "programs");
-  if (!programs || !resources.ends_with(list) || programs->begin + list.size() != resources.size())
-    return resources;
-  std::string before = resources.substr(0, programs->begin);
-  const std::string separator = UsesCrlf(resources) ? "\r\n" : "\n";
-  if (!before.empty()) {
-    if (!before.ends_with(separator)) return resources;
-    before.resize(before.size() - separator.size());
-  }
+  if (!programs) return resources;
   Reading expected = Read(resources);
   expected.listed = false;
   expected.list.clear();
-  return Read(before) == expected ? before : resources;
+  for (const bool crlf : {false, true}) {
+    const std::string list = ListForFile(defaultList, crlf);
+    if (!resources.ends_with(list) || programs->begin + list.size() != resources.size()) continue;
+    std::string before = resources.substr(0, programs->begin);
+    const std::string separator = crlf ? "\r\n" : "\n";
+    if (!before.empty()) {
+      if (!before.ends_with(separator)) continue;
+      before.resize(before.size() - separator.size());
+    }
+    if (UsesCrlf(before) == crlf && WithDefaultList(before, defaultList) == resources &&
+        Read(before) == expected)
+      return before;
+  }
+  return resources;
 }
 
 }  // namespace
