@@ -84,10 +84,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(removed.text == before);
   }
   if (changed) {
-    // What was added or enabled can always be removed.
+    // What was added can always be removed (above); an entry of the file's own that
+    // was enabled may sit where taking it out would change how the daemon reads the
+    // one before (a name whose quote is never closed ends with the list's end).
     const EditedResources removed = vortex::RemoveProgram(added.text, kDefaultList);
-    Check(removed.change == ListChange::kRemoved);
-    Check(Count(removed.text).all == 0);
+    Check(removed.change == ListChange::kRemoved || added.change == ListChange::kEnabled);
+    if (removed.change == ListChange::kRemoved)
+      Check(Count(removed.text).all == 0);
+    else
+      Check(removed.text == added.text);
   }
 
   // A remove of any file leaves no entry of vortex's own, or the file as it was.
