@@ -103,6 +103,15 @@ int main(int argc, char** argv) {
   vortex::PosixPlatform& platform = *backend;
   vortex::Process process(platform);
   const std::string first = argumentList.empty() ? "" : argumentList.front();
+  const bool alone = first == "--help" || first == "-help" || first == "-h" ||
+                     first == "--version" || first == "-version" || first == "--xscreensaver-add" ||
+                     first == "--xscreensaver-remove";
+  if (alone && argumentList.size() > 1) {
+    std::fprintf(stderr, "vortex: %s takes no further arguments, not \"%s\"\n", first.c_str(),
+                 argumentList[1].c_str());
+    std::fputs(vortex::kHostedUsage, stderr);
+    return 1;
+  }
   if (first == "--help" || first == "-help" || first == "-h") {
     std::fputs(vortex::VortexHelp(platform.SettingsFile()).c_str(), stdout);
     return 0;
