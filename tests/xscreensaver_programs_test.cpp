@@ -133,6 +133,7 @@ const struct Fixture {
     {"no list, no line feed at the end", "mode: random"},
     {"no list, CR LF", "mode: random\r\nfade: True\r\n"},
     {"no list, a CR and no line feed", "mode: random\r"},
+    {"no list, a backslash at the end", "mode: random\n\t\\"},
     {"a last entry that is not ended, then a blank line",
      "programs: \\\n  maze --root \\~\\\n\nlock: False\n"},
     {"nothing", ""},

@@ -250,8 +250,8 @@ std::string WithoutAddedList(const std::string& resources, std::string_view defa
   expected.list.clear();
   for (const bool crlf : {false, true}) {
     const std::string list = ListForFile(defaultList, crlf);
-    if (!resources.ends_with(list) || programs->begin + list.size() != resources.size()) continue;
-    std::string before = resources.substr(0, programs->begin);
+    if (!resources.ends_with(list)) continue;
+    std::string before = resources.substr(0, resources.size() - list.size());
     const std::string separator = crlf ? "\r\n" : "\n";
     if (!before.empty()) {
       if (!before.ends_with(separator)) continue;
