@@ -29,6 +29,8 @@ timeout 120 bash tests/wayland/swayidle_test.sh build/vortex build/tests/virtual
 for hosted in xscreensaver xscreensaver_list xsecurelock xml window settings; do
   timeout 120 bash "tests/hosted/${hosted}_test.sh" build/vortex
 done
+# Two monitors under xscreensaver: a rain of its own on each.
+timeout 120 bash tests/hosted/xscreensaver_monitors_test.sh build/vortex
 # Every awkward ~/.xscreensaver read by vortex as the running daemon reads it.
 timeout 180 bash tests/hosted/xscreensaver_file_test.sh build/vortex build/tests/xscreensaver_entries
 # The real xscreensaver-settings panel: each menu chosen and saved, the daemon runs it.
