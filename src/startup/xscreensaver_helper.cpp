@@ -37,19 +37,29 @@ struct FileIdentity {
 };
 
 FileIdentity IdentityOf(const fs::path& file) {
+#ifdef _WIN32
+  // No inode here: the size and the time tell the versions apart.
+  std::error_code error;
+  const auto size = fs::file_size(file, error);
+  if (error) return {};
+  const auto time = fs::last_write_time(file, error);
+  if (error) return {};
+  return {true,
+          0,
+          0,
+          static_cast<unsigned long long>(size),
+          static_cast<long long>(time.time_since_epoch().count()),
+          0};
+#else
   struct stat info {};
   if (stat(file.c_str(), &info) != 0) return {};
-#ifdef _WIN32
-  const long long nanoseconds = 0;
-#else
-  const long long nanoseconds = info.st_mtim.tv_nsec;
-#endif
   return {true,
           static_cast<unsigned long long>(info.st_dev),
           static_cast<unsigned long long>(info.st_ino),
           static_cast<unsigned long long>(info.st_size),
           static_cast<long long>(info.st_mtime),
-          nanoseconds};
+          static_cast<long long>(info.st_mtim.tv_nsec)};
+#endif
 }
 
 // The file's bytes (nothing when it does not exist; a link that leads nowhere counts

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <strings.h>
 
 namespace vortex {
 namespace {
@@ -179,10 +178,22 @@ std::vector<Resource> ReadResources(std::string_view text) {
   return resources;
 }
 
+namespace {
+
+// strcasecmp in the C locale, as xscreensaver matches its keys.
+bool SameLetters(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+}  // namespace
+
 const Resource* LastResource(const std::vector<Resource>& resources, std::string_view key) {
-  const std::string wanted(key);
   for (auto it = resources.rbegin(); it != resources.rend(); ++it)
-    if (strcasecmp(it->key.c_str(), wanted.c_str()) == 0) return &*it;
+    if (SameLetters(it->key, key)) return &*it;
   return nullptr;
 }
 
