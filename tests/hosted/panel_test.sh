@@ -55,7 +55,10 @@ DIALOG=$(top_windows | grep 'Vortex Settings' | grep -v ' 1280x' | awk '{print $
 xdotool windowmove "$DIALOG" 880 120
 sleep 2
 screenshot "$E2E_TMP/dialog.png"
-[ -z "${SHOTS:-}" ] || convert "$E2E_TMP/dialog.png" -crop 420x600+860+100 +repage "$SHOTS/panel-before.png"
+if [ -n "${SHOTS:-}" ]; then
+  convert "$E2E_TMP/dialog.png" -crop 420x600+860+100 +repage "$SHOTS/panel-before.png"
+  convert "$E2E_TMP/dialog.png" -crop 1280x746+0+0 +repage -strip "$SHOTS/settings-app.png"
+fi
 [ "${XML_ONLY_SHOT:-}" != 1 ] || exit 0
 
 # Each menu to vortex's own default, a wheel step an entry: Speed 6, 800 x 600, 5
