@@ -37,11 +37,6 @@ programs:	\
 
 END
 chown -R "$HOST_USER:" "$HOST_HOME"
-as_user() {
-  setpriv --reuid "$HOST_USER" --regid "$HOST_USER" --init-groups \
-    env -i HOME="$HOST_HOME" DISPLAY="$DISPLAY" PATH="$HOST_HOME/bin:/usr/local/bin:/usr/bin:/bin" \
-    "$@"
-}
 as_user xscreensaver -no-splash >/dev/null 2>&1 &
 wait_for "as_user xscreensaver-command -time >/dev/null 2>&1" 20 || fail "no daemon"
 as_user xscreensaver-settings >/dev/null 2>&1 &

@@ -24,11 +24,6 @@ for name in vortex hacka hackb hackc hackd; do
 done
 touch "$RAN"
 chown -R "$HOST_USER:" "$HOST_HOME"
-as_user() {
-  setpriv --reuid "$HOST_USER" --regid "$HOST_USER" --init-groups \
-    env -i HOME="$HOST_HOME" DISPLAY="$DISPLAY" PATH="$HOST_HOME/bin:/usr/local/bin:/usr/bin:/bin" \
-    "$@"
-}
 FILE=$HOST_HOME/.xscreensaver
 
 LOG=$HOST_HOME/xscreensaver.log

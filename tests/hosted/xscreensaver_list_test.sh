@@ -19,11 +19,6 @@ else
   cp "$VORTEX" "$HOST_HOME/bin/vortex"
   program=$HOST_HOME/bin/vortex
 fi
-as_user() {
-  setpriv --reuid "$HOST_USER" --regid "$HOST_USER" --init-groups \
-    env -i HOME="$HOST_HOME" DISPLAY="$DISPLAY" PATH="$HOST_HOME/bin:/usr/local/bin:/usr/bin:/bin" \
-    "$@"
-}
 FILE=$HOST_HOME/.xscreensaver
 
 # The entries of the programs list of a resource file, one a line, blanks squeezed.

@@ -18,11 +18,6 @@ lock:		False
 programs:	vortex --root \n
 END
 chown -R "$HOST_USER:" "$HOST_HOME"
-as_user() {
-  setpriv --reuid "$HOST_USER" --regid "$HOST_USER" --init-groups \
-    env -i HOME="$HOST_HOME" DISPLAY="$DISPLAY" PATH="$HOST_HOME/bin:/usr/local/bin:/usr/bin:/bin" \
-    "$@"
-}
 as_user xscreensaver -no-splash >"$E2E_TMP/daemon.out" 2>&1 &
 wait_for "as_user xscreensaver-command -time >/dev/null 2>&1" 20 ||
   fail "the daemon did not start: $(cat "$E2E_TMP/daemon.out")"
