@@ -250,7 +250,12 @@ TEST(XscreensaverProgramsTest, TheSelectedIndexFollowsItsProgram) {
       {"in the list", "selected: 1\nprograms: maze \\n qix\n", "selected: 1", "selected: 1", false},
       {"past the list: xscreensaver's own programs follow vortex",
        "selected: 2\nprograms: maze \\n qix\n", "selected: 3", "selected: 2", false},
-      {"vortex itself", "selected: 1\nprograms: maze \\n vortex --root\n", "selected: 1",
+      {"vortex itself, the last: the entry before",
+       "selected: 1\nprograms: maze \\n vortex --root\n", "selected: 1", "selected: 0", true},
+      {"vortex itself: the entry now in its place",
+       "selected: 0\nprograms: vortex --root \\n maze \\n qix\n", "selected: 0", "selected: 0",
+       true},
+      {"vortex itself, alone: none", "selected: 0\nprograms: vortex --root\n", "selected: 0",
        "selected: -1", true},
   };
   for (const auto& c : cases) {
@@ -316,7 +321,7 @@ TEST_F(XscreensaverHelperTest, TheOneLineSaysWhatStayed) {
   EXPECT_EQ(RemoveFromXscreensaver(UserFile(), AppDefaults()),
             "Removed vortex from the programs of " + UserFile().string() +
                 " (1 programs are left). Your own entry \"/opt/bin/vortex -root\" stays. "
-                "Vortex was the selected program: none is selected now.");
+                "Vortex was the selected program: \"/opt/bin/vortex -root\" is selected now.");
   EXPECT_EQ(AddToXscreensaver(UserFile(), AppDefaults()),
             "vortex is already in the programs of " + UserFile().string() +
                 " as your own entry \"/opt/bin/vortex -root\"; nothing changed.");

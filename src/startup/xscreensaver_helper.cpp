@@ -197,9 +197,11 @@ std::string RemoveFromXscreensaver(const fs::path& userFile, const fs::path& app
       default:
         return {edited.text, "Removed vortex from the programs of " + where + " (" +
                                  std::to_string(edited.entries) + " programs are left)." + kept +
-                                 (edited.selectedRemoved
+                                 (!edited.selectedRemoved ? ""
+                                  : edited.nowSelected.empty()
                                       ? " Vortex was the selected program: none is selected now."
-                                      : "")};
+                                      : " Vortex was the selected program: \"" +
+                                            edited.nowSelected + "\" is selected now.")};
     }
   });
 }

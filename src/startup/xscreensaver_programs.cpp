@@ -401,7 +401,19 @@ EditedResources RemoveProgram(std::string_view resources, std::string_view defau
       if (static_cast<long>(gone) == selected->value) result.selectedRemoved = true;
       if (static_cast<long>(gone) < selected->value) --index;
     }
-    if (result.selectedRemoved) index = -1;
+    // A selected vortex passes the choice to the program now in its place, or the
+    // list's last: -1 (none) would have the daemon pick among its own programs too,
+    // ones the list does not show.
+    const long left = static_cast<long>(entries.size() - removed.size());
+    if (result.selectedRemoved) index = std::min(index, left - 1);
+    if (result.selectedRemoved && index >= 0) {
+      size_t kept = 0;
+      for (size_t i = 0; i < entries.size(); ++i) {
+        if (std::find(removed.begin(), removed.end(), i) != removed.end()) continue;
+        if (static_cast<long>(kept++) == index)
+          result.nowSelected = EntryText(*programs, entries[i]);
+      }
+    }
     if (index != selected->value) {
       expected.selected = std::to_string(index);
       std::string edited = Applied(text, {{selected->at, selected->size, *expected.selected}});

@@ -26,6 +26,7 @@ struct EditedResources {
   int entries = 0;                // entries of the file's list afterwards
   std::vector<std::string> kept;  // entries of the user's own that run vortex, left alone
   bool selectedRemoved = false;   // the selected program was an entry that went
+  std::string nowSelected;        // the entry selected instead then ("" for none)
   std::string refusal;            // why nothing changed, with kRefused
 };
 
@@ -47,8 +48,8 @@ EditedResources AddProgram(std::string_view resources, std::string_view command,
 
 // Takes vortex's own entries out of the list; the user's own stay (in `kept`). A
 // "selected:" index past a removed entry moves down with the entries; one that chose
-// vortex chooses none (-1). A list that is then exactly `defaultList` as
-// AddProgram put it goes too, so the user follows xscreensaver's own list again.
+// vortex chooses the entry now in its place, or the list's last. A list that is then exactly
+// `defaultList` as AddProgram put it goes too, so the user follows xscreensaver's own list again.
 EditedResources RemoveProgram(std::string_view resources, std::string_view defaultList);
 
 }  // namespace vortex

@@ -4,7 +4,8 @@
 # list that ends on a continued line, CR LF, no list at all ...), selecting entry N
 # in the running daemon runs exactly entry N of the list vortex reads; the same after
 # --xscreensaver-add (whose entry the daemon runs last) and after
-# --xscreensaver-remove, which gives back the file's bytes. The display programs are
+# --xscreensaver-remove, which gives back the file's bytes; a removed vortex that was
+# the selected program passes the choice to the entry in its place. The programs are
 # stand-ins that write down how they were started. The daemon runs with a HOME that is
 # not the one of the password database: vortex edits the file the daemon reads.
 #   xscreensaver_file_test.sh path/to/vortex path/to/xscreensaver_entries
@@ -110,6 +111,19 @@ said=$(as_user "$HOST_HOME/bin/vortex-real" --xscreensaver-remove)
   fail "remove said: $said"
 [ "$("$ENTRIES" "$FILE" | grep -c vortex)" -eq 2 ] || fail "the user's own entries went"
 daemon_runs_what_vortex_reads "the user's own entries after the remove"
+
+# Vortex was the one program chosen: remove says so and chooses the program now in its
+# place, which the daemon then runs, not one the list does not show.
+put_file 'mode: one\nselected: 1\nprograms: hacka \\n vortex --root \\n hackb\n'
+sleep 1.1
+said=$(as_user "$HOST_HOME/bin/vortex-real" --xscreensaver-remove)
+[[ "$said" == *'Vortex was the selected program: "hackb" is selected now.' ]] ||
+  fail "remove said: $said"
+: >"$RAN"
+as_user xscreensaver-command -activate >/dev/null
+wait_for "[ -s '$RAN' ]" 10 || fail "the daemon ran nothing; log: $(tail -n 3 "$LOG")"
+[ "$(head -n1 "$RAN")" = hackb ] || fail "the daemon ran: $(cat "$RAN")"
+pass "the selected vortex removed: hackb is selected, and the daemon runs it"
 
 if grep -i "crash" "$LOG"; then fail "the daemon logged a crash"; fi
 kill "$DAEMON_PID"
