@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Check(added.text.compare(prefix + inserted, std::string::npos, before, prefix) == 0);
     }
     // Taken back byte for byte.
-    const EditedResources removed = vortex::RemoveProgram(added.text, kDefaultList);
+    const EditedResources removed = vortex::RemoveProgram(added.text, kCommand, kDefaultList);
     Check(removed.change == ListChange::kRemoved);
     Check(removed.text == before);
   }
@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // What was added can always be removed (above); an entry of the file's own that
     // was enabled may sit where taking it out would change how the daemon reads the
     // one before (a name whose quote is never closed ends with the list's end).
-    const EditedResources removed = vortex::RemoveProgram(added.text, kDefaultList);
+    const EditedResources removed = vortex::RemoveProgram(added.text, kCommand, kDefaultList);
     Check(removed.change == ListChange::kRemoved || added.change == ListChange::kEnabled);
     if (removed.change == ListChange::kRemoved)
       Check(Count(removed.text).all == 0);
@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   // A remove of any file leaves no entry of vortex's own, or the file as it was.
-  const EditedResources removed = vortex::RemoveProgram(before, kDefaultList);
+  const EditedResources removed = vortex::RemoveProgram(before, kCommand, kDefaultList);
   if (removed.change == ListChange::kRemoved)
     Check(Count(removed.text).all == 0);
   else

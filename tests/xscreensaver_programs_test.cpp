@@ -170,10 +170,10 @@ TEST(XscreensaverProgramsTest, AddThenRemoveGivesBackTheSameBytes) {
     EXPECT_EQ(again.change, ListChange::kAlreadyListed) << fixture.what;
     EXPECT_EQ(again.text, added.text) << fixture.what;
 
-    const EditedResources removed = RemoveProgram(added.text, kDefaultList);
+    const EditedResources removed = RemoveProgram(added.text, kVortex, kDefaultList);
     EXPECT_EQ(removed.change, ListChange::kRemoved) << fixture.what;
     EXPECT_EQ(removed.text, before) << fixture.what;
-    EXPECT_EQ(RemoveProgram(removed.text, kDefaultList).change, ListChange::kNotListed);
+    EXPECT_EQ(RemoveProgram(removed.text, kVortex, kDefaultList).change, ListChange::kNotListed);
   }
 }
 
@@ -222,7 +222,7 @@ TEST(XscreensaverProgramsTest, RemoveTakesOnlyVortexsOwnEntriesAndKeepsTheSelect
       "\t\tqix --root \\n\\\n"
       "\t\tvortex --root \\n\n"
       "fade: True\n";
-  const EditedResources removed = RemoveProgram(file, kDefaultList);
+  const EditedResources removed = RemoveProgram(file, kVortex, kDefaultList);
   EXPECT_EQ(removed.change, ListChange::kRemoved);
   EXPECT_EQ(removed.entries, 3);
   EXPECT_EQ(removed.kept, (Commands_{"/opt/bin/vortex -root"}));
@@ -261,7 +261,7 @@ TEST(XscreensaverProgramsTest, TheSelectedIndexFollowsItsProgram) {
   for (const auto& c : cases) {
     const EditedResources added = AddProgram(c.before, kVortex, kDefaultList);
     EXPECT_EQ(added.text.substr(0, added.text.find('\n')), c.added) << c.what;
-    const EditedResources removed = RemoveProgram(added.text, kDefaultList);
+    const EditedResources removed = RemoveProgram(added.text, kVortex, kDefaultList);
     EXPECT_EQ(removed.text.substr(0, removed.text.find('\n')), c.removed) << c.what;
     EXPECT_EQ(removed.selectedRemoved, c.selectedRemoved) << c.what;
   }
@@ -277,7 +277,7 @@ TEST(XscreensaverProgramsTest, AddEnablesVortexsDisabledEntry) {
 TEST(XscreensaverProgramsTest, AFileThatCannotBeReadAlikeIsLeftAlone) {
   const std::string nul = std::string("programs: maze\n\0fade: True\n", 27);
   for (const EditedResources& edited :
-       {AddProgram(nul, kVortex, kDefaultList), RemoveProgram(nul, kDefaultList)}) {
+       {AddProgram(nul, kVortex, kDefaultList), RemoveProgram(nul, kVortex, kDefaultList)}) {
     EXPECT_EQ(edited.change, ListChange::kRefused);
     EXPECT_EQ(edited.text, nul);
     EXPECT_NE(edited.refusal.find("NUL"), std::string::npos);

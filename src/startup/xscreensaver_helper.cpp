@@ -186,7 +186,7 @@ std::string RemoveFromXscreensaver(const fs::path& userFile, const fs::path& app
   }
   return EditFile(userFile, [&](const std::optional<std::string>& existing) -> Edit {
     if (!existing) return {std::nullopt, "There is no " + where + "; nothing to remove."};
-    const EditedResources edited = RemoveProgram(*existing, defaultList);
+    const EditedResources edited = RemoveProgram(*existing, kXscreensaverCommand, defaultList);
     const std::string kept =
         edited.kept.empty() ? "" : " Your own entry " + Quoted(edited.kept) + " stays.";
     switch (edited.change) {

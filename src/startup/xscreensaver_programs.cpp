@@ -358,7 +358,8 @@ EditedResources AddProgram(std::string_view resources, std::string_view command,
   return Refused(resources, std::string(kCannotEdit) + "extend safely");
 }
 
-EditedResources RemoveProgram(std::string_view resources, std::string_view defaultList) {
+EditedResources RemoveProgram(std::string_view resources, std::string_view command,
+                              std::string_view defaultList) {
   if (resources.find('\0') != std::string_view::npos)
     return Refused(resources, "it holds a NUL byte, which xscreensaver's reader stops at");
   const std::vector<Resource> read = ReadResources(resources);
@@ -375,54 +376,79 @@ EditedResources RemoveProgram(std::string_view resources, std::string_view defau
   }
   if (removed.empty()) return result;
 
-  // One entry at a time from the end, each edit read back.
-  std::string text(resources);
-  Reading expected = Read(resources);
-  for (auto index = removed.rbegin(); index != removed.rend(); ++index) {
-    const std::vector<Resource> now = ReadResources(text);
-    const Resource* list = LastResource(now, "programs");
-    expected.list.erase(expected.list.begin() + static_cast<long>(*index));
-    bool done = false;
-    for (const Splice& way : RemovingWays(text, *list, ProgramEntries(*list), *index)) {
-      std::string edited = Applied(text, {way});
-      if (Read(edited) == expected) {
-        text = std::move(edited);
-        done = true;
-        break;
-      }
-    }
-    if (!done) return Refused(resources, std::string(kCannotEdit) + "take its entry out safely");
-  }
-
-  // "selected:" counts entries from 0.
-  if (const auto selected = SelectedOf(ReadResources(text))) {
+  // "selected:" counts entries from 0: past a removed entry it moves down with them. A
+  // selected vortex passes the choice to the program now in its place, or the list's
+  // last: -1 (none) would have the daemon pick among its own programs too, ones the
+  // list does not show.
+  std::optional<long> selection;
+  if (const auto selected = SelectedOf(read)) {
     long index = selected->value;
     for (const size_t gone : removed) {
       if (static_cast<long>(gone) == selected->value) result.selectedRemoved = true;
       if (static_cast<long>(gone) < selected->value) --index;
     }
-    // A selected vortex passes the choice to the program now in its place, or the
-    // list's last: -1 (none) would have the daemon pick among its own programs too,
-    // ones the list does not show.
     const long left = static_cast<long>(entries.size() - removed.size());
     if (result.selectedRemoved) index = std::min(index, left - 1);
     if (result.selectedRemoved && index >= 0) {
-      size_t kept = 0;
+      long kept = 0;
       for (size_t i = 0; i < entries.size(); ++i) {
         if (std::find(removed.begin(), removed.end(), i) != removed.end()) continue;
-        if (static_cast<long>(kept++) == index)
-          result.nowSelected = EntryText(*programs, entries[i]);
+        if (kept++ == index) result.nowSelected = EntryText(*programs, entries[i]);
       }
     }
-    if (index != selected->value) {
-      expected.selected = std::to_string(index);
-      std::string edited = Applied(text, {{selected->at, selected->size, *expected.selected}});
-      if (Read(edited) != expected)
-        return Refused(resources, "its \"selected\" index cannot be changed safely");
+    if (index != selected->value) selection = index;
+  }
+
+  // One entry at a time from the end, each edit read back; then the selection.
+  Reading expected = Read(resources);
+  const auto removeFrom = [&](std::string text, size_t done) -> std::optional<std::string> {
+    Reading now = expected;
+    for (size_t k = 0; k <= done; ++k)
+      now.list.erase(now.list.begin() + static_cast<long>(removed[removed.size() - 1 - k]));
+    for (size_t k = done + 1; k < removed.size(); ++k) {
+      const size_t index = removed[removed.size() - 1 - k];
+      const std::vector<Resource> current = ReadResources(text);
+      const Resource* list = LastResource(current, "programs");
+      now.list.erase(now.list.begin() + static_cast<long>(index));
+      bool taken = false;
+      for (const Splice& way : RemovingWays(text, *list, ProgramEntries(*list), index)) {
+        std::string edited = Applied(text, {way});
+        if (Read(edited) == now) {
+          text = std::move(edited);
+          taken = true;
+          break;
+        }
+      }
+      if (!taken) return std::nullopt;
+    }
+    if (selection) {
+      const auto selected = SelectedOf(ReadResources(text));
+      if (!selected) return std::nullopt;
+      now.selected = std::to_string(*selection);
+      std::string edited = Applied(text, {{selected->at, selected->size, *now.selected}});
+      if (Read(edited) != now) return std::nullopt;
       text = std::move(edited);
     }
+    return WithoutAddedList(text, defaultList);
+  };
+
+  // The last entry has several ways out: the one that AddProgram turns back into this
+  // file is taken, so that a remove undoes an add byte for byte.
+  Reading withoutLast = expected;
+  withoutLast.list.erase(withoutLast.list.begin() + static_cast<long>(removed.back()));
+  std::optional<std::string> chosen;
+  for (const Splice& way : RemovingWays(resources, *programs, entries, removed.back())) {
+    const std::string edited = Applied(resources, {way});
+    if (Read(edited) != withoutLast) continue;
+    const std::optional<std::string> finished = removeFrom(edited, 0);
+    if (!finished) continue;
+    const bool undoesAdd =
+        removed.size() == 1 && AddProgram(*finished, command, defaultList).text == resources;
+    if (!chosen || undoesAdd) chosen = finished;
+    if (undoesAdd) break;
   }
-  result.text = WithoutAddedList(text, defaultList);
+  if (!chosen) return Refused(resources, std::string(kCannotEdit) + "take its entry out safely");
+  result.text = *chosen;
   result.change = ListChange::kRemoved;
   result.entries = static_cast<int>(entries.size() - removed.size());
   return result;

@@ -50,6 +50,9 @@ EditedResources AddProgram(std::string_view resources, std::string_view command,
 // "selected:" index past a removed entry moves down with the entries; one that chose
 // vortex chooses the entry now in its place, or the list's last. A list that is then exactly
 // `defaultList` as AddProgram put it goes too, so the user follows xscreensaver's own list again.
-EditedResources RemoveProgram(std::string_view resources, std::string_view defaultList);
+// Of the ways to take an entry out, the one whose result AddProgram(`command`) turns
+// back into `resources` is taken.
+EditedResources RemoveProgram(std::string_view resources, std::string_view command,
+                              std::string_view defaultList);
 
 }  // namespace vortex
