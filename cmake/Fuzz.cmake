@@ -1,5 +1,6 @@
 # libFuzzer targets for what reads hostile input: the settings file (on real files),
-# the decimal reader, vortex-render's command line and hosted mode's command line. Build with clang:
+# the decimal reader, vortex-render's command line, hosted mode's command line and
+# the ~/.xscreensaver editor. Build with clang:
 #   CC=clang CXX=clang++ cmake -S . -B build-fuzz -DVORTEX_FUZZ=ON -DVORTEX_SANITIZE=ON ...
 # scripts/fuzz.sh does that and runs each target for a given time.
 option(VORTEX_FUZZ "Build the libFuzzer targets (needs clang)" OFF)
@@ -9,7 +10,7 @@ if(VORTEX_FUZZ)
   endif()
   # Coverage for the fuzzer in every library; the fuzzer's main only in the targets.
   add_compile_options(-fsanitize=fuzzer-no-link)
-  set(VORTEX_FUZZ_TARGETS settings_reader decimal render_options hosted_options)
+  set(VORTEX_FUZZ_TARGETS settings_reader decimal render_options hosted_options xscreensaver_list)
   foreach(name ${VORTEX_FUZZ_TARGETS})
     add_executable(fuzz_${name} ${PROJECT_SOURCE_DIR}/fuzz/${name}_fuzz.cpp)
     target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
@@ -18,4 +19,5 @@ if(VORTEX_FUZZ)
   target_link_libraries(fuzz_decimal PRIVATE vortex_core)
   target_link_libraries(fuzz_render_options PRIVATE vortex_render)
   target_link_libraries(fuzz_hosted_options PRIVATE vortex_core)
+  target_link_libraries(fuzz_xscreensaver_list PRIVATE vortex_core)
 endif()

@@ -66,8 +66,9 @@ if(TARGET vortex AND TARGET vortex-render)
   set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "digital rain of green vector glyphs, a screen saver")
   set(CPACK_PACKAGE_DESCRIPTION
       "Columns of green vector glyphs fall down a black screen. Runs on its own\n"
-      "(vortex /S, settings with vortex /C) or as a display program of xscreensaver\n"
-      "and xsecurelock. vortex-render writes frames and GIFs of the same rain.")
+      "(vortex /S, settings with vortex /C), as a display program of xscreensaver\n"
+      "and xsecurelock, or as a theme of mate-screensaver. vortex-render writes\n"
+      "frames and GIFs of the same rain.")
   string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
   set(CPACK_PACKAGING_INSTALL_PREFIX ${VORTEX_PACKAGE_PREFIX})
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # vortex_<version>_<arch>.deb
@@ -77,9 +78,11 @@ if(TARGET vortex AND TARGET vortex-render)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver | xsecurelock | mate-screensaver")
   # xmessage shows what the menu entries "Add Vortex to XScreenSaver", "Start Vortex
-  # when idle" and "Stop starting Vortex when idle" did; gsettings tells the idle
-  # watcher GNOME's blanking delay.
-  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "x11-utils, libglib2.0-bin")
+  # when idle" and "Stop starting Vortex when idle" did: without it they would do
+  # their work and say nothing. CPack adds the libraries after it. gsettings tells
+  # the idle watcher GNOME's blanking delay; without it the watcher still works.
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "x11-utils")
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libglib2.0-bin")
   set(CPACK_STRIP_FILES ON)
   set(CPACK_GENERATOR DEB)
   include(CPack)

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Fuzzes what reads hostile input: the settings reader (on real files), the decimal
-# reader, vortex-render's command line and hosted mode's (with XSCREENSAVER_WINDOW),
+# reader, vortex-render's command line, hosted mode's (with XSCREENSAVER_WINDOW) and
+# the ~/.xscreensaver editor,
 # each under AddressSanitizer and UndefinedBehaviorSanitizer with libFuzzer, for
 # SECONDS each (default 60).
 #   scripts/fuzz.sh [SECONDS] [TARGET...]
-#   targets: settings_reader decimal render_options hosted_options
+#   targets: settings_reader decimal render_options hosted_options xscreensaver_list
 # BUILD_DIR (default build-fuzz) holds the build and the grown corpora; the seeds in
 # fuzz/corpus/ are read, never written. Ends non-zero on the first finding, whose
 # input libFuzzer saves in BUILD_DIR/findings/.
@@ -14,7 +15,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(settings_reader decimal render_options hosted_options)
+[ ${#targets[@]} -gt 0 ] || targets=(settings_reader decimal render_options hosted_options xscreensaver_list)
 build=${BUILD_DIR:-build-fuzz}
 jobs=${JOBS:-$(nproc)}
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the Windows release in dist/:
 #   vortex-<version>-setup.exe   the installer, both vortex.scr inside (NSIS)
-#   vortex-<version>-windows.zip 64-bit\vortex.scr, 32-bit\vortex.scr and README.txt
+#   vortex-<version>-windows.zip 64-bit\vortex.scr, 32-bit\vortex.scr, README.txt and
+#                                LICENSE.txt
 #   SHA256SUMS                   of the two
 # Builds both vortex.scr first (scripts/build-windows.sh). Needs nsis and zip.
 set -euo pipefail
@@ -33,6 +34,7 @@ cp build-windows32/vortex.scr "$folder/32-bit/"
 sed "s/@VERSION@/$version/g" installer/README.txt |
   awk 'NR == 1 { width = length($0) } NR == 2 && /^=+$/ { $0 = sprintf("%*s", width, ""); gsub(/ /, "=") } 1' |
   sed 's/$/\r/' >"$folder/README.txt"
+sed 's/$/\r/' LICENSE >"$folder/LICENSE.txt"
 (cd "$work" && zip -q -X -r "$OLDPWD/dist/vortex-$version-windows.zip" "vortex-$version-windows")
 
 (cd dist && sha256sum "$setup" "vortex-$version-windows.zip" >SHA256SUMS)

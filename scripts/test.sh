@@ -52,6 +52,12 @@ timeout 150 bash tests/idle/gnome_watcher_test.sh build/vortex build/tests/virtu
 for hosted in xscreensaver xscreensaver_list xsecurelock xml window settings idle; do
   timeout 120 bash "tests/hosted/${hosted}_test.sh" build/vortex
 done
+# Two monitors under xscreensaver: a rain of its own on each.
+timeout 120 bash tests/hosted/xscreensaver_monitors_test.sh build/vortex
+# Every awkward ~/.xscreensaver read by vortex as the running daemon reads it.
+timeout 180 bash tests/hosted/xscreensaver_file_test.sh build/vortex build/tests/xscreensaver_entries
+# The real xscreensaver-settings panel: each menu chosen and saved, the daemon runs it.
+timeout 120 bash tests/hosted/panel_test.sh build/vortex build/tests/xscreensaver_entries
 timeout 600 bash tests/hosted/package_test.sh build-package
 
 # Both vortex.scr: 64-bit in build-windows/, 32-bit in build-windows32/, and the

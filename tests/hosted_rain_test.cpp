@@ -89,3 +89,34 @@ TEST_F(HostedRainTest, APlatformThatCannotAdoptIsRefused) {
 
 }  // namespace
 }  // namespace vortex
+
+namespace vortex {
+namespace {
+
+// One copy a daemon starts for one monitor: a process of its own, on a clock that
+// reads what the other copy's reads.
+struct HostedCopy {
+  explicit HostedCopy(unsigned long window) : process(platform) {
+    platform.SetClock(43200.0f);
+    rain = std::make_unique<HostedRain>(process, window, Settings(1, 1, 5));
+    rain->Run(3);
+  }
+  const std::vector<Color>& Frame() { return rain->View().Surface().Pixels(); }
+  HeadlessPlatform platform;
+  Process process;
+  std::unique_ptr<HostedRain> rain;
+};
+
+TEST(HostedCopiesTest, TwoCopiesStartedTogetherRainDifferently) {
+  // Two monitors' windows; or one window, should a daemon start two copies into it.
+  for (const auto& [first, second] :
+       {std::pair{0x400001ul, 0x600001ul}, {0x400001ul, 0x400001ul}}) {
+    for (int run = 0; run < 20; ++run) {
+      HostedCopy a(first), b(second);
+      EXPECT_NE(a.Frame(), b.Frame()) << "run " << run << ", windows " << first << " " << second;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vortex

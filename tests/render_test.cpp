@@ -41,6 +41,9 @@ TEST(RenderOptionsTest, BadCommandLinesSayWhatIsWrong) {
       {{"--steps", "10", "--out", "a.png", "--size", "800"}, "--size needs WxH"},
       {{"--steps", "10", "--out", "a.png", "--size", "0x600"}, "whole number"},
       {{"--steps", "10", "--out", "a.png", "--frobnicate", "1"}, "unknown option --frobnicate"},
+      // Named as what they are, even as the last word.
+      {{"--steps", "10", "--out", "a.png", "--bogus"}, "unknown option --bogus"},
+      {{"--steps", "10", "--out", "a.png", "extra"}, "unexpected argument \"extra\""},
       {{"--factor", "1.24", "--out", "a.png"}, "at least one --cell"},
       {{"--factor", "1.24", "--cell", "1,2,3", "--out", "a.png"}, "G,X,Y,SHADE"},
       {{"--factor", "1.24", "--cell", "1,2,3,4,5", "--out", "a.png"}, "G,X,Y,SHADE"},

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "core/process.h"
+#include "core/random_numbers.h"
 #include "platform/platform.h"
 #include "rain/rain_engine.h"
 #include "settings/settings_file.h"
@@ -34,6 +35,7 @@ class HostedRain {
   Process& process_;
   SettingsFields settings_;
   std::unique_ptr<Window> window_;
+  RandomNumbers random_;  // the rain's own: see HostedRain's constructor
   RainEngine rain_;
 };
 

@@ -3,7 +3,6 @@
 // draw the rain into a window a screen-saver daemon gives (hosted mode);
 // --xscreensaver-add and --xscreensaver-remove edit the list of ~/.xscreensaver;
 // --on-idle MINUTES watches the session and starts a run when it is idle.
-#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -34,22 +33,13 @@ namespace {
 // Where Debian's xscreensaver keeps its defaults, the list of programs among them.
 constexpr const char* kXscreensaverAppDefaults = "/etc/X11/app-defaults/XScreenSaver";
 
-// The home folder as xscreensaver finds it: HOME, else the password database.
-std::filesystem::path HomeFolder() {
-  const char* home = std::getenv("HOME");
-  if (home && *home == '/') return home;
-  const passwd* entry = getpwuid(getuid());
-  if (entry && entry->pw_dir && *entry->pw_dir == '/') return entry->pw_dir;
-  throw vortex::VortexError("no home folder: HOME is unset and the password database has none");
-}
-
 int EditXscreensaverList(bool add) {
   try {
-    const std::filesystem::path file = HomeFolder() / ".xscreensaver";
+    const std::filesystem::path file = vortex::XscreensaverUserFile();
     // Refused before anything is read: the answer must not depend on the file.
     vortex::RefuseRootInOthersFolder(file);
     std::puts((add ? vortex::AddToXscreensaver(file, kXscreensaverAppDefaults)
-                   : vortex::RemoveFromXscreensaver(file))
+                   : vortex::RemoveFromXscreensaver(file, kXscreensaverAppDefaults))
                   .c_str());
     return 0;
   } catch (const std::exception& failure) {
@@ -121,6 +111,15 @@ int main(int argc, char** argv) {
   vortex::PosixPlatform& platform = *backend;
   vortex::Process process(platform);
   const std::string first = argumentList.empty() ? "" : argumentList.front();
+  const bool alone = first == "--help" || first == "-help" || first == "-h" ||
+                     first == "--version" || first == "-version" || first == "--xscreensaver-add" ||
+                     first == "--xscreensaver-remove";
+  if (alone && argumentList.size() > 1) {
+    std::fprintf(stderr, "vortex: %s takes no further arguments, not \"%s\"\n", first.c_str(),
+                 argumentList[1].c_str());
+    std::fputs(vortex::kHostedUsage, stderr);
+    return 1;
+  }
   if (first == "--help" || first == "-help" || first == "-h") {
     std::fputs(vortex::VortexHelp(platform.SettingsFile()).c_str(), stdout);
     return 0;

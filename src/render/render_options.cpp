@@ -1,5 +1,6 @@
 #include "render/render_options.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/decimal.h"
@@ -93,6 +94,11 @@ RenderOptions ParseRenderOptions(const std::vector<std::string>& arguments) {
   RenderOptions options;
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& option = arguments[i];
+    static const std::vector<std::string> kOptions = {"--settings", "--seed", "--size",   "--steps",
+                                                      "--out",      "--gif",  "--factor", "--cell"};
+    if (std::find(kOptions.begin(), kOptions.end(), option) == kOptions.end())
+      throw UsageError(option.starts_with("-") ? "unknown option " + option
+                                               : "unexpected argument \"" + option + "\"");
     if (i + 1 >= arguments.size()) throw UsageError(option + " needs a value");
     const std::string& value = arguments[++i];
     if (option == "--settings") {
@@ -111,8 +117,6 @@ RenderOptions ParseRenderOptions(const std::vector<std::string>& arguments) {
       options.factor = Number(option, value);
     } else if (option == "--cell") {
       options.cells.push_back(Cell(value));
-    } else {
-      throw UsageError("unknown option " + option);
     }
   }
 

@@ -50,7 +50,8 @@ void RemoveStaleTemporaries(const fs::path& folder, const std::string& prefix) {
 
 void RefuseRootInOthersFolder(const fs::path&) {}
 
-void ReplaceFileContents(const fs::path& file, const std::string& contents) {
+void ReplaceFileContents(const fs::path& file, const std::string& contents,
+                         const std::function<bool()>& unchanged) {
   const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
   std::error_code folderError;
   fs::create_directories(folder, folderError);
@@ -97,6 +98,10 @@ void ReplaceFileContents(const fs::path& file, const std::string& contents) {
     error = GetLastError();
     DeleteFileW(temporary.c_str());
     throw FileWriteError(file, WindowsReason(error));
+  }
+  if (unchanged && !unchanged()) {
+    DeleteFileW(temporary.c_str());
+    throw FileChangedError(file);
   }
   if (!MoveFileExW(temporary.c_str(), file.c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
@@ -222,7 +227,8 @@ void RefuseRootInOthersFolder(const fs::path& file) {
   }
 }
 
-void ReplaceFileContents(const fs::path& file, const std::string& contents) {
+void ReplaceFileContents(const fs::path& file, const std::string& contents,
+                         const std::function<bool()>& unchanged) {
   RefuseRootInOthersFolder(file);
   std::error_code error;
   if (file.has_parent_path() && !fs::is_symlink(fs::symlink_status(file, error))) {
@@ -266,6 +272,11 @@ void ReplaceFileContents(const fs::path& file, const std::string& contents) {
   if (target.exists && fchown(temporary.fd, target.info.st_uid, target.info.st_gid) != 0 &&
       fchown(temporary.fd, static_cast<uid_t>(-1), target.info.st_gid) != 0)
     mode &= ~static_cast<mode_t>(S_IRWXG);
+  if (unchanged && !unchanged()) {
+    unlink(temporary.path.c_str());
+    close(temporary.fd);
+    throw FileChangedError(file);
+  }
   if (rename(temporary.path.c_str(), target.path.c_str()) != 0) fail(errno);
   // The mode comes after the rename, so that a temporary file killed with us at any
   // point stays private (mode 0600), as the cleanup of leftovers requires. Killed

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "core/variant.h"
@@ -38,8 +39,19 @@ class FileWriteError : public VortexError {
 // Windows. ReplaceFileContents makes this check first.
 void RefuseRootInOthersFolder(const std::filesystem::path& file);
 
+// The file changed on disk after the new contents were made from it.
+class FileChangedError : public FileWriteError {
+ public:
+  explicit FileChangedError(const std::filesystem::path& file)
+      : FileWriteError(file, "it changed while it was being edited") {}
+};
+
 // Throws FileWriteError when the file cannot be replaced. Creates a missing folder
-// of a path that is not a link.
-void ReplaceFileContents(const std::filesystem::path& file, const std::string& contents);
+// of a path that is not a link. `unchanged`, when given, is asked just before the
+// rename whether the file is still the one the contents were made from; when it is
+// not, nothing is replaced and FileChangedError is thrown, so that another writer's
+// save is not lost.
+void ReplaceFileContents(const std::filesystem::path& file, const std::string& contents,
+                         const std::function<bool()>& unchanged = {});
 
 }  // namespace vortex

@@ -13,7 +13,8 @@ const char* const kHostedUsage =
     "usage: vortex (-root | -window | -window-id ID) [--speed N] "
     "[--resolution 1|1.24|1.6] [--faders 0..6]\n"
     "       vortex [/S | /C | /P]\n"
-    "       vortex --help\n";
+    "       vortex --xscreensaver-add | --xscreensaver-remove\n"
+    "       vortex --help | --version\n";
 
 namespace {
 

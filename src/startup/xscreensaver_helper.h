@@ -15,11 +15,19 @@ namespace vortex {
 // from PATH.
 constexpr const char* kXscreensaverCommand = "vortex --root";
 
+// The file xscreensaver reads: ~/.xscreensaver where "~" is HOME, as xscreensaver
+// takes it (not the password database). Throws VortexError when HOME is unset, empty
+// or relative: xscreensaver then reads no file that vortex could edit.
+std::filesystem::path XscreensaverUserFile();
+
 // Each returns the one line that tells the user what was done (or that nothing
 // needed doing). Throws VortexError naming the file and the reason when a file
-// cannot be read or written; nothing is changed then.
+// cannot be read, written or edited safely; nothing is changed then. A file that
+// changes while it is edited (xscreensaver-settings saving) is read again and the
+// edit made again on what it holds now.
 std::string AddToXscreensaver(const std::filesystem::path& userFile,
                               const std::filesystem::path& appDefaults);
-std::string RemoveFromXscreensaver(const std::filesystem::path& userFile);
+std::string RemoveFromXscreensaver(const std::filesystem::path& userFile,
+                                   const std::filesystem::path& appDefaults);
 
 }  // namespace vortex

@@ -1,42 +1,58 @@
-// The list of display programs in xscreensaver's resource files (~/.xscreensaver and
-// its app-defaults): the resource "programs", one logical line continued over
-// physical lines by a backslash at their end, its entries ended by a literal "\n":
+// Vortex's entry in the list of display programs of a ~/.xscreensaver, the file
+// read as xscreensaver reads it (startup/xscreensaver_resources.h). The list is the
+// value of the last "programs" key, usually written over many lines:
 //   |programs:                                   \|
 //   |                maze --root                 \n\|
 //   |- GL:           superquadrics --root        \n\|
 //   |                                              |
-// An entry is [-][visual:] ["name"] command; a leading "-" leaves it out of the
-// random choice. Edits here change only the lines of the entry they add or remove:
-// every other line, comment and entry of the file stays as it was, byte for byte
-// (a last line without its line feed gets one). Pure text, no files.
+// An edit inserts or deletes the bytes of one entry and nothing else (a "selected:"
+// index that has to follow its program changes too), so that removing an entry
+// gives back the bytes the file had before it was added. Every edit is read back
+// before it is used: when the daemon would see anything but the one entry more or
+// less, the file cannot be edited safely and is left as it was. Pure text, no files.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vortex {
 
-enum class ListChange { kAdded, kAlreadyListed, kRemoved, kNotListed };
+enum class ListChange { kAdded, kEnabled, kAlreadyListed, kRemoved, kNotListed, kRefused };
 
 struct EditedResources {
   std::string text;
   ListChange change = ListChange::kNotListed;
-  int entries = 0;  // entries of the list afterwards
+  int entries = 0;                // entries of the file's list afterwards
+  std::vector<std::string> kept;  // entries of the user's own that run vortex, left alone
+  bool selectedRemoved = false;   // the selected program was an entry that went
+  std::string nowSelected;        // the entry selected instead then ("" for none)
+  std::string refusal;            // why nothing changed, with kRefused
 };
 
 // The "programs" resource of an app-defaults file (key "*programs"), as the lines a
 // ~/.xscreensaver holds it under the key "programs"; "" when the file has none.
 std::string ProgramsResourceOf(std::string_view appDefaults);
 
-// Adds `command` at the end of the programs list of `resources` unless an entry runs
-// a program of the same name (whatever its folder, options or whether it is left
-// out). Resources without the list get `defaultList` (ProgramsResourceOf the
-// app-defaults) with the command added, at their end.
+// Whether an entry is one that vortex --xscreensaver-add or xscreensaver-settings'
+// panel for Vortex writes: "vortex --root" and the panel's options, no name, no
+// visual. Entries of the user's own ("/opt/bin/vortex -root", a named one) are not.
+bool IsVortexEntry(std::string_view command, bool named, std::string_view visual);
+
+// Adds `command` at the end of the list unless an entry runs vortex already (a
+// disabled entry of vortex's own is enabled instead). Resources without the list
+// get `defaultList` (ProgramsResourceOf the app-defaults) at their end first: the
+// list xscreensaver used, so that no program goes missing.
 EditedResources AddProgram(std::string_view resources, std::string_view command,
                            std::string_view defaultList);
 
-// Takes every entry that runs `program` out of the list. A "selected:" index past a
-// removed entry moves down with the entries, so the same program stays selected.
-EditedResources RemoveProgram(std::string_view resources, std::string_view program);
+// Takes vortex's own entries out of the list; the user's own stay (in `kept`). A
+// "selected:" index past a removed entry moves down with the entries; one that chose
+// vortex chooses the entry now in its place, or the list's last. A list that is then exactly
+// `defaultList` as AddProgram put it goes too, so the user follows xscreensaver's own list again.
+// Of the ways to take an entry out, the one whose result AddProgram(`command`) turns
+// back into `resources` is taken.
+EditedResources RemoveProgram(std::string_view resources, std::string_view command,
+                              std::string_view defaultList);
 
 }  // namespace vortex

@@ -23,7 +23,8 @@ for option in --help -h; do
   [ "$STATUS" -eq 0 ] && [ ! -s "$TMP/err" ] || fail "vortex $option: status $STATUS, $(cat "$TMP/err")"
   for text in "/S" "/C" "/P" "-window-id ID" "above 0" "1.24 (800x600)" "0 to 6" \
     "$XDG_CONFIG_HOME/vortex/VortexS.txt" "--xscreensaver-add" "--xscreensaver-remove" \
-    "VORTEX_BACKEND=x11|wayland" "VORTEX_WAYLAND_SHELL=xdg" "swayidle -w timeout 300 'vortex /S'"; do
+    "VORTEX_BACKEND=x11|wayland" "VORTEX_WAYLAND_SHELL=xdg" "swayidle -w timeout 300 'vortex /S'" \
+    "at most 1000000" "when its host ends it" "0 is the"; do
     grep -qF -- "$text" "$TMP/out" || fail "vortex $option does not say \"$text\""
   done
 done
@@ -49,3 +50,23 @@ for program in "$VORTEX" "$RENDER"; do
     fail "$(basename "$program") --bogus: status $STATUS, $(cat "$TMP/err")"
 done
 pass "a wrong option: a short usage on stderr, status 1"
+
+# Each mistake named as what it is, in one line before the usage; the short usage
+# names every way to start vortex.
+while IFS='|' read -r program arguments said; do
+  # shellcheck disable=SC2086 # the arguments are words
+  run "${!program}" $arguments
+  [ "$STATUS" -eq 1 ] && [ ! -s "$TMP/out" ] && grep -qF -- "$said" "$TMP/err" ||
+    fail "$program $arguments: status $STATUS, $(cat "$TMP/err")"
+done <<'END'
+VORTEX|--help extra|--help takes no further arguments, not "extra"
+VORTEX|--xscreensaver-add extra|--xscreensaver-add takes no further arguments
+VORTEX|--version extra|--version takes no further arguments
+RENDER|--steps 1 --out a.png --bogus|unknown option --bogus
+RENDER|--steps 1 --out a.png extra|unexpected argument "extra"
+END
+run "$VORTEX" -root --bogus
+for way in --xscreensaver-add --xscreensaver-remove --version /S; do
+  grep -qF -- "$way" "$TMP/err" || fail "the short usage does not name $way"
+done
+pass "extra words, an unknown option and a stray word each said as what they are"

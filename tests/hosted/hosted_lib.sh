@@ -25,6 +25,14 @@ as_host_user() {
     env -i HOME="$HOST_HOME" DISPLAY="$DISPLAY" PATH=/usr/local/bin:/usr/bin:/bin "$@"
 }
 
+# The same with $HOST_HOME/bin first in PATH: a copy of vortex there (the host user may
+# not reach a build tree under a private home), or stand-ins for display programs.
+as_user() {
+  setpriv --reuid "$HOST_USER" --regid "$HOST_USER" --init-groups \
+    env -i HOME="$HOST_HOME" DISPLAY="$DISPLAY" PATH="$HOST_HOME/bin:/usr/local/bin:/usr/bin:/bin" \
+    "$@"
+}
+
 HOSTED_CLEANUP=()
 hosted_cleanup() {
   e2e_cleanup

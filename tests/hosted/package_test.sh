@@ -26,12 +26,13 @@ depends=$(dpkg-deb -f "$DEB" Depends)
 for library in libsdl2-2.0-0 libwayland-client0 libfltk1.3 libgif7 libpng16-16; do
   [[ "$depends" == *"$library "* ]] || fail "Depends lacks $library: $depends"
 done
-pass "$(basename "$DEB") depends on SDL2, libwayland-client, FLTK, giflib and libpng: $depends"
+# xmessage, which tells what the menu entries did.
+[[ "$depends" == *x11-utils* ]] || fail "Depends lacks x11-utils: $depends"
+pass "$(basename "$DEB") depends on SDL2, libwayland-client, FLTK, giflib, libpng and x11-utils: $depends"
 recommends=$(dpkg-deb -f "$DEB" Recommends)
-for tool in x11-utils libglib2.0-bin; do
-  [[ "$recommends" == *"$tool"* ]] || fail "Recommends lacks $tool: $recommends"
-done
-pass "it recommends xmessage's x11-utils and gsettings' libglib2.0-bin: $recommends"
+[[ "$recommends" == *libglib2.0-bin* ]] || fail "Recommends lacks libglib2.0-bin: $recommends"
+pass "it recommends gsettings' libglib2.0-bin: $recommends"
+dpkg-deb -f "$DEB" Description | grep -q mate-screensaver || fail "the description omits mate-screensaver"
 
 # No error and no warning; the few notes lintian gives are shown.
 lintian --fail-on error,warning --display-info "$DEB" >"$BUILD/lintian.out" 2>&1 ||

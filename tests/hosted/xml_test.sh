@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# The xscreensaver settings file parses, and every command line its controls can
-# produce (each end of the slider and the spin box, each menu entry, the defaults,
-# which xscreensaver leaves off the command line) is one vortex accepts: it keeps
-# drawing rain into the window it is given, and never writes the settings file.
-# xscreensaver ships no DTD to check against, so the check is the parse and the
-# options.
+# The xscreensaver settings file parses; each of its menus (speed, resolution,
+# faders) starts with an entry that passes no option (the value saved in Vortex
+# Settings runs) and has one entry with its option for every value vortex takes,
+# its own defaults among them, so that what the panel shows is what runs; and the
+# command lines the menus produce are ones vortex accepts: it keeps drawing rain into
+# the window it is given, and never writes the settings file. xscreensaver ships no
+# DTD to check against, so the check is the parse and the options.
 #   xml_test.sh path/to/vortex [path/to/vortex.xml]
 source "$(dirname "$0")/hosted_lib.sh"
 XML=${2:-$(dirname "$0")/../../packaging/vortex.xml}
@@ -16,33 +17,36 @@ attribute() { xmllint --xpath "string($1)" "$XML"; }
 [ "$(attribute '/screensaver/@name')" = vortex ] || fail "the screensaver is not named vortex"
 COMMAND=$(attribute '//command/@arg')
 [ "$COMMAND" = --root ] || fail "the command is \"$COMMAND\", not --root"
-# A larger Speed is slower: the slider is inverted so that it reads slow to fast.
-speed='//number[@id="speed"]'
-[ "$(attribute "$speed/@type")" = slider ] &&
-  [ "$(attribute "$speed/@convert")" = invert ] &&
-  [ "$(attribute "$speed/@_low-label")" = Slow ] &&
-  [ "$(attribute "$speed/@_high-label")" = Fast ] || fail "the speed slider does not read slow to fast"
-faders='//number[@id="faders"]'
-[ "$(attribute "$faders/@type")" = spinbutton ] || fail "faders is no spin box"
-# The defaults are those of the settings file (6,1000,1000,1.24,5): xscreensaver
-# leaves a default off the command line, so they must match vortex's own.
-[ "$(attribute "$speed/@default")" = 6 ] && [ "$(attribute "$faders/@default")" = 5 ] ||
-  fail "the defaults differ from vortex's own"
-[ "$(attribute 'count(//select[@id="resolution"]/option[not(@arg-set)])')" = 1 ] &&
-  [ "$(attribute 'count(//select[@id="resolution"]/option[contains(@arg-set, "1.24")])')" = 0 ] ||
-  fail "the resolution menu's default entry is not 1.24 without an option"
-pass "speed slider slow to fast, faders spin box, resolution menu, defaults as vortex's"
+[ "$(attribute 'count(//number)')" = 0 ] ||
+  fail "a number control: xscreensaver leaves its default off, so that value cannot be chosen"
 
-# The command lines: the slider, the spin box and the menu each at one end, then the
-# other, then nothing (the defaults).
-number_option() { local arg; arg=$(attribute "$1/@arg"); echo "${arg/\%/$(attribute "$1/@$2")}"; }
-mapfile -t menu < <(xmllint --xpath '//select[@id="resolution"]/option/@arg-set' "$XML" |
-  sed 's/^ *arg-set="\(.*\)"$/\1/')
-[ ${#menu[@]} -eq 2 ] || fail "the resolution menu has ${#menu[@]} entries with options, 2 expected"
+# The arg-sets of a menu, one a line, after its first entry (which must have none).
+menu() {
+  [ "$(attribute "count(//select[@id=\"$1\"]/option[1]/@arg-set)")" = 0 ] ||
+    fail "the $1 menu's first entry passes an option"
+  [[ "$(attribute "//select[@id=\"$1\"]/option[1]/@_label")" == *"as saved in Vortex Settings" ]] ||
+    fail "the $1 menu's first entry does not say it runs the saved value"
+  xmllint --xpath "//select[@id=\"$1\"]/option[position() > 1]/@arg-set" "$XML" |
+    sed 's/^ *arg-set="\(.*\)"$/\1/'
+}
+expect_menu() {
+  local id=$1 option=$2
+  shift 2
+  diff <(menu "$id") <(for value in "$@"; do echo "$option $value"; done) >/dev/null ||
+    fail "the $id menu does not offer $option ${*}: $(menu "$id" | tr '\n' ' ')"
+}
+expect_menu speed --speed $(seq 1 20)
+expect_menu resolution --resolution 1 1.24 1.6
+expect_menu faders --faders $(seq 0 6)
+pass "speed 1..20, resolution 1, 1.24, 1.6, faders 0..6, each menu first \"as saved\""
+
+# The command lines: everything as saved; each menu at one end, then at the other,
+# then at vortex's own defaults.
 lines=(
-  "$COMMAND $(number_option "$speed" low) ${menu[0]} $(number_option "$faders" low)"
-  "$COMMAND $(number_option "$speed" high) ${menu[1]} $(number_option "$faders" high)"
   "$COMMAND"
+  "$COMMAND --speed 1 --resolution 1 --faders 0"
+  "$COMMAND --speed 20 --resolution 1.6 --faders 6"
+  "$COMMAND --speed 6 --resolution 1.24 --faders 5"
 )
 
 start_host_window 640 480

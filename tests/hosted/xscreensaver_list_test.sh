@@ -3,8 +3,8 @@
 # has never saved a setting (no ~/.xscreensaver): the daemon is running first; after
 # the command the file holds xscreensaver's own list with vortex at its end, and
 # selecting that entry makes the running daemon start "vortex --root". A second run
-# changes nothing; --xscreensaver-remove takes the entry out and leaves every other
-# program where it was.
+# changes nothing; --xscreensaver-remove takes the entry out with the list it brought,
+# and the running daemon no longer runs vortex.
 #   xscreensaver_list_test.sh path/to/vortex [program as PATH finds it]
 source "$(dirname "$0")/hosted_lib.sh"
 
@@ -19,11 +19,6 @@ else
   cp "$VORTEX" "$HOST_HOME/bin/vortex"
   program=$HOST_HOME/bin/vortex
 fi
-as_user() {
-  setpriv --reuid "$HOST_USER" --regid "$HOST_USER" --init-groups \
-    env -i HOME="$HOST_HOME" DISPLAY="$DISPLAY" PATH="$HOST_HOME/bin:/usr/local/bin:/usr/bin:/bin" \
-    "$@"
-}
 FILE=$HOST_HOME/.xscreensaver
 
 # The entries of the programs list of a resource file, one a line, blanks squeezed.
@@ -82,13 +77,13 @@ sleep 1
 said=$(as_user "$program" --xscreensaver-remove)
 [ "$said" = "Removed vortex from the programs of $FILE ($SYSTEM programs are left)." ] ||
   fail "remove said: $said"
-! grep -q vortex <(entries "$FILE") || fail "vortex is still listed"
-diff <(entries "$FILE") "$E2E_TMP/system" >/dev/null ||
-  fail "the other entries changed: $(diff <(entries "$FILE") "$E2E_TMP/system" | head)"
+! grep -q "vortex --root" "$FILE" || fail "vortex is still in the file"
+# The list came with vortex and goes with it: xscreensaver's own is followed again.
+! grep -qi '^programs' "$FILE" || fail "the list vortex added is still there"
 [ "$(stat -c '%U %a' "$FILE")" = "$HOST_USER $(stat -c '%a' "$E2E_TMP/after-first")" ] ||
   fail "the file changed its owner or mode: $(stat -c '%U %a' "$FILE")"
 [ -z "$(find "$HOST_HOME" -maxdepth 1 -name '.xscreensaver.tmp-*')" ] || fail "a temporary is left"
-pass "remove takes it out; all $SYSTEM other programs remain, in their order"
+pass "remove takes it out with the list it brought"
 
 # The running daemon rereads the list: entry $INDEX is gone with vortex.
 as_user xscreensaver-command -select "$INDEX" >/dev/null 2>&1 || true

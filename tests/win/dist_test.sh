@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows release that scripts/make-dist.sh made: the installer, the zip with the
-# two vortex.scr (each the build of its bitness) and a README.txt in Windows line ends
-# that says where the settings go and what SmartScreen shows, and SHA256SUMS of both.
+# two vortex.scr (each the build of its bitness), a README.txt and the LICENSE.txt in
+# Windows line ends, the README
+# saying where the settings go, what SmartScreen shows and the licence, and SHA256SUMS.
 # Usage: tests/win/dist_test.sh [dist folder, default dist]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -25,14 +26,17 @@ unzip -q "$dist/$zip" -d "$work"
 top=$work/vortex-$version-windows
 cmp -s "$top/64-bit/vortex.scr" "$root/build-windows/vortex.scr" || fail "64-bit\\vortex.scr is not the 64-bit build"
 cmp -s "$top/32-bit/vortex.scr" "$root/build-windows32/vortex.scr" || fail "32-bit\\vortex.scr is not the 32-bit build"
-[ "$(find "$top" -type f | wc -l)" -eq 3 ] || fail "the zip holds: $(cd "$work" && find . -type f)"
+[ "$(find "$top" -type f | wc -l)" -eq 4 ] || fail "the zip holds: $(cd "$work" && find . -type f)"
 readme=$top/README.txt
 [ "$(grep -c $'\r$' "$readme")" -eq "$(wc -l <"$readme")" ] || fail "README.txt lines do not end in CR LF"
-for want in "$setup" VirtualStore SmartScreen 'Run anyway' Install; do
+for want in "$setup" VirtualStore SmartScreen 'Run anyway' Install 'MIT licence'; do
   grep -qF "$want" "$readme" || fail "README.txt does not mention $want"
 done
 title=$(sed -n '1s/\r$//p' "$readme")
 underline=$(sed -n '2s/\r$//p' "$readme")
 [[ "$underline" =~ ^=+$ && ${#underline} -eq ${#title} ]] ||
   fail "README.txt's title is underlined by ${#underline} characters for ${#title}"
-pass "the zip: both vortex.scr and a README.txt for Notepad"
+diff <(tr -d '\r' <"$top/LICENSE.txt") "$root/LICENSE" >/dev/null &&
+  [ "$(grep -c $'\r$' "$top/LICENSE.txt")" -eq "$(wc -l <"$top/LICENSE.txt")" ] ||
+  fail "LICENSE.txt is not the LICENSE in CR LF lines"
+pass "the zip: both vortex.scr, a README.txt and the LICENSE.txt for Notepad"

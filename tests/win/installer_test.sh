@@ -279,6 +279,9 @@ shown_size() {
 setup_title="Vortex $version Setup"
 wine "$SETUP" &
 setup=$!
+wait_page "$setup_title" "I &Agree"
+shot "$setup_title" 0-licence
+click "$setup_title" "I &Agree"
 wait_page "$setup_title" "Install just for me"
 [ "$(page "$setup_title" | head -n1 | cut -d'|' -f1)" = "$setup_title" ] ||
   fail "the window is titled '$(page "$setup_title" | head -n1 | cut -d'|' -f1)'"
