@@ -36,6 +36,8 @@ selected:	2
 timeout:	0:10:00
 lock:		False
 splash:		False
+fade:		False
+unfade:		False
 programs:	\
 		abstractile --root \n\
 		binaryring --root \n\
