@@ -48,22 +48,22 @@ chown -R "$HOST_USER:" "$HOST_HOME"
 # The copies the daemon starts print their stats into its stderr.
 as_user env VORTEX_STATS=1 xscreensaver -no-splash >/dev/null 2>"$E2E_TMP/daemon.err" &
 wait_for "as_user xscreensaver-command -time >/dev/null 2>&1" 20 || fail "no daemon"
+as_user xscreensaver-settings >/dev/null 2>&1 &
+wait_for "top_windows | grep -q '1280x.*+0+0'" 20 || fail "no settings app"
+sleep 3
+screenshot "$E2E_TMP/main.png"
 
 # Opens Vortex's Settings dialog from the main window.
 open_dialog() {
-  # After the saver's window went away the panel can drop the first click: try again.
-  local tries=0
-  until xdotool mousemove 983 630 sleep 0.3 click 1 &&  # Settings...
-    wait_for "top_windows | grep 'Vortex Settings' | grep -qv ' 1280x'" 4; do
-    tries=$((tries + 1))
-    [ $tries -lt 3 ] || fail "no settings of Vortex"
-  done
+  xdotool mousemove 983 630 click 1  # Settings...
+  wait_for "top_windows | grep 'Vortex Settings' | grep -qv ' 1280x'" 10 ||
+    fail "no settings of Vortex"
   # No window manager here: it opens beside the main window, off the screen.
   xdotool windowmove "$(top_windows | grep 'Vortex Settings' | grep -v ' 1280x' |
     awk '{print $1}')" 880 120
   sleep 2
 }
-# Moves the menu at x y by N entries with the wheel (negative: up), as a user scrolls.
+# Moves menu $1 of MENUS by $2 entries with the wheel (negative: up), as a user does.
 MENUS=("1040 181" "1070 223" "1040 265")  # Speed, Resolution, Faders
 move_menu() {
   [ "$2" -ne 0 ] || return 0
@@ -72,6 +72,14 @@ move_menu() {
   xdotool mousemove ${MENUS[$1]} sleep 0.3 click --repeat "$steps" --delay 120 "$button"
   sleep 0.5
 }
+
+open_dialog
+screenshot "$E2E_TMP/dialog.png"
+if [ -n "${SHOTS:-}" ]; then
+  convert "$E2E_TMP/dialog.png" -crop 420x600+860+100 +repage "$SHOTS/panel-before.png"
+  convert "$E2E_TMP/dialog.png" -crop 1280x746+0+0 +repage -strip "$SHOTS/settings-app.png"
+fi
+[ "${XML_ONLY_SHOT:-}" != 1 ] || exit 0
 
 
 # The daemon's copy of vortex (the panel's preview runs one too, without the stats).
@@ -134,7 +142,7 @@ check_row() {
       convert "$E2E_TMP/chosen-$name.png" -crop 420x600+860+100 +repage "$SHOTS/panel-$name.png"
     xdotool mousemove 1207 660 click 1  # Save
     wait_for "[ \"\$(\"$ENTRIES\" '$HOST_HOME/.xscreensaver' | grep '^vortex')\" = '$want_entry' ]" 10 ||
-      true
+      true  # the check below says what was written
   fi
   # xscreensaver-settings wraps a long entry over two lines: read it as the daemon does.
   entry=$("$ENTRIES" "$HOST_HOME/.xscreensaver" | grep '^vortex')
@@ -156,20 +164,7 @@ check_row() {
   wait_for '[ -z "$(daemon_copy)" ]' 10 || fail "$name: the copy did not end"
 }
 
-# The first row before the panel opens, so its pictures show the file's values.
-check_row "${CHOICES[0]}"
-as_user xscreensaver-settings >/dev/null 2>&1 &
-wait_for "top_windows | grep -q '1280x.*+0+0'" 20 || fail "no settings app"
-sleep 3
-screenshot "$E2E_TMP/main.png"
-open_dialog
-screenshot "$E2E_TMP/dialog.png"
-if [ -n "${SHOTS:-}" ]; then
-  convert "$E2E_TMP/dialog.png" -crop 420x600+860+100 +repage "$SHOTS/panel-before.png"
-  convert "$E2E_TMP/dialog.png" -crop 1280x746+0+0 +repage -strip "$SHOTS/settings-app.png"
-fi
-[ "${XML_ONLY_SHOT:-}" != 1 ] || exit 0
-for row in "${CHOICES[@]:1}"; do check_row "$row"; done
+for row in "${CHOICES[@]}"; do check_row "$row"; done
 
 # Steps a second fall as Speed rises (a step draws each head Speed times). A ratio
 # within wide bounds: within the row's run the pace is the rain's own.
