@@ -6,7 +6,8 @@
 # reads, and that the copy the daemon runs was started with exactly those options and
 # really runs them: its steps a second (VORTEX_STATS), compared between the rows as
 # ratios, and the resolution its picture is scaled from. Every menu left "as saved"
-# runs the settings file's values. SHOTS keeps pictures of the dialog before and after.
+# runs the settings file's values. SHOTS keeps pictures of the dialog as each row
+# chose it and of each row's rain.
 # The panel reads its .xml files only from /usr/share/xscreensaver/config: the test
 # runs in a mount namespace of its own where that folder holds this vortex.xml, so
 # nothing outside changes.
@@ -55,9 +56,13 @@ screenshot "$E2E_TMP/main.png"
 
 # Opens Vortex's Settings dialog from the main window.
 open_dialog() {
-  xdotool mousemove 983 630 click 1  # Settings...
-  wait_for "top_windows | grep 'Vortex Settings' | grep -qv ' 1280x'" 10 ||
-    fail "no settings of Vortex"
+  # Once the saver ran, the panel now and then drops the first click: a few tries.
+  local tries=0
+  until xdotool mousemove 983 630 sleep 0.3 click 1 &&  # Settings...
+    wait_for "top_windows | grep 'Vortex Settings' | grep -qv ' 1280x'" 4; do
+    tries=$((tries + 1))
+    [ $tries -lt 3 ] || fail "no settings of Vortex"
+  done
   # No window manager here: it opens beside the main window, off the screen.
   xdotool windowmove "$(top_windows | grep 'Vortex Settings' | grep -v ' 1280x' |
     awk '{print $1}')" 880 120
@@ -156,6 +161,7 @@ check_row() {
   [ "vortex $arguments" = "$want_entry" ] || fail "$name: the daemon ran \"vortex $arguments\""
   STEPS[$name]=$(steps_of_run "$seen")
   screenshot "$E2E_TMP/run-$name.png"
+  [ -z "${SHOTS:-}" ] || cp "$E2E_TMP/run-$name.png" "$SHOTS/run-$name.png"
   width=$(picture_width "$E2E_TMP/run-$name.png")
   [ "$width" = "$want_width" ] ||
     fail "$name: the picture is scaled from width \"$width\", not $want_width"
