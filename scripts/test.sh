@@ -56,7 +56,8 @@ done
 timeout 120 bash tests/hosted/xscreensaver_monitors_test.sh build/vortex
 # Every awkward ~/.xscreensaver read by vortex as the running daemon reads it.
 timeout 180 bash tests/hosted/xscreensaver_file_test.sh build/vortex build/tests/xscreensaver_entries
-# The real xscreensaver-settings panel: each menu chosen and saved, the daemon runs it.
+# The real xscreensaver-settings panel: the settings file's values, Vortex's defaults and
+# other values chosen and saved; the daemon's copy runs exactly them.
 timeout 120 bash tests/hosted/panel_test.sh build/vortex build/tests/xscreensaver_entries
 timeout 600 bash tests/hosted/package_test.sh build-package
 
