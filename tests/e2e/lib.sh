@@ -10,6 +10,8 @@ set -euo pipefail
 
 VORTEX=${VORTEX:-${1:-}}
 [ -x "$VORTEX" ] || { echo "usage: $0 path/to/vortex" >&2; exit 2; }
+# Absolute, so that a test may change folder.
+VORTEX=$(realpath "$VORTEX")
 E2E_SIZE=${E2E_SIZE:-1024x768}
 E2E_TMP=$(mktemp -d)
 export XDG_CONFIG_HOME="$E2E_TMP/config"

@@ -7,10 +7,10 @@
 # watcher, --on-idle-disable undoes both. Where xscreensaver runs, the watcher refuses.
 #   idle_test.sh path/to/vortex
 source "$(dirname "$0")/hosted_lib.sh"
+source "$(dirname "$0")/../tools/idle_checks.sh"
 
 # Sessions start their programs in the home folder, not in the build tree.
 cd "$E2E_TMP"
-source "$(dirname "$0")/../tools/idle_checks.sh"
 
 "$VORTEX" --help | grep -q -- "--on-idle MINUTES" || fail "vortex --help does not name the watcher"
 
