@@ -4,13 +4,19 @@
 # Asyncify lets the core's loop block as it does on the desktop: a sleep or a wait
 # for input suspends the module until the browser calls back. Its saved stack must
 # hold the deepest such call (the rain's step, a glyph, a frame due, the sleep).
+# By itself Asyncify instruments every function that might reach a wait through a
+# virtual call or a call inside a try block, which is most of the module; the
+# functions of web_asyncify_remove.txt (the C and C++ libraries, the settings file,
+# values and errors) never reach the platform, so they are left as they are.
 file(GLOB VORTEX_WEB_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/platform/web/*.cpp)
 add_executable(vortex_web ${PROJECT_SOURCE_DIR}/src/main/web_main.cpp ${VORTEX_WEB_SOURCES})
 target_link_libraries(vortex_web PRIVATE vortex_headless vortex_assets)
-set_target_properties(vortex_web PROPERTIES OUTPUT_NAME vortex SUFFIX .js)
+set_target_properties(vortex_web PROPERTIES OUTPUT_NAME vortex SUFFIX .js
+  LINK_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/web_asyncify_remove.txt)
 target_link_options(vortex_web PRIVATE
   -sMODULARIZE=1 -sEXPORT_NAME=createVortex -sENVIRONMENT=web
   -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
+  -sASYNCIFY_REMOVE=@${CMAKE_CURRENT_LIST_DIR}/web_asyncify_remove.txt
   -sALLOW_MEMORY_GROWTH=1 -sEXPORTED_RUNTIME_METHODS=FS,ENV
   -sINCOMING_MODULE_JS_API=arguments,preRun,postRun,print,printErr,vortexPage,instantiateWasm,locateFile)
 
