@@ -18,6 +18,8 @@ target_link_options(vortex_web PRIVATE
   -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
   -sASYNCIFY_REMOVE=@${CMAKE_CURRENT_LIST_DIR}/web_asyncify_remove.txt
   -sALLOW_MEMORY_GROWTH=1 -sEXPORTED_RUNTIME_METHODS=FS,ENV
+  # emscripten's smaller allocator instead of dlmalloc.
+  -sMALLOC=emmalloc
   -sINCOMING_MODULE_JS_API=arguments,preRun,postRun,print,printErr,vortexPage,instantiateWasm,locateFile)
 
 # The core's tests in node: the same sources pass on WebAssembly. GoogleTest from
