@@ -6,8 +6,10 @@
 # hold the deepest such call (the rain's step, a glyph, a frame due, the sleep).
 # By itself Asyncify instruments every function that might reach a wait through a
 # virtual call or a call inside a try block, which is most of the module; the
-# functions of web_asyncify_remove.txt (the C and C++ libraries, the settings file,
-# values and errors) never reach the platform, so they are left as they are.
+# functions of web_asyncify_remove.txt (the C and C++ libraries, containers of plain
+# values, the settings file, values and errors) never reach the platform, so they are
+# left as they are. Its patterns are the functions' names ('*' for any text), with
+# brackets balanced and no comma outside parentheses: wasm-opt splits there.
 file(GLOB VORTEX_WEB_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/platform/web/*.cpp)
 add_executable(vortex_web ${PROJECT_SOURCE_DIR}/src/main/web_main.cpp ${VORTEX_WEB_SOURCES})
 target_link_libraries(vortex_web PRIVATE vortex_headless vortex_assets)
