@@ -24,6 +24,15 @@ target_link_options(vortex_web PRIVATE
   -sMALLOC=emmalloc
   -sINCOMING_MODULE_JS_API=arguments,preRun,postRun,print,printErr,vortexPage,instantiateWasm,locateFile)
 
+# emcc runs wasm-opt's size passes once; a few more rounds, until they gain nothing,
+# take another 1% off. The flags are the ones emcc gives it for this module.
+find_program(VORTEX_WASM_OPT wasm-opt REQUIRED)
+add_custom_command(TARGET vortex_web POST_BUILD
+  COMMAND ${VORTEX_WASM_OPT} -Oz --converge --mvp-features --zero-filled-memory
+          --low-memory-unused $<TARGET_FILE_DIR:vortex_web>/vortex.wasm
+          -o $<TARGET_FILE_DIR:vortex_web>/vortex.wasm
+  VERBATIM)
+
 # The core's tests in node: the same sources pass on WebAssembly. GoogleTest from
 # Debian's sources, without threads (emscripten builds none here).
 option(VORTEX_WEB_TESTS "Build the core's unit tests for node" ON)
