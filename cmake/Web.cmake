@@ -4,15 +4,34 @@
 # Asyncify lets the core's loop block as it does on the desktop: a sleep or a wait
 # for input suspends the module until the browser calls back. Its saved stack must
 # hold the deepest such call (the rain's step, a glyph, a frame due, the sleep).
+# By itself Asyncify instruments every function that might reach a wait through a
+# virtual call or a call inside a try block, which is most of the module; the
+# functions of web_asyncify_remove.txt (the C and C++ libraries, containers of plain
+# values, the settings file, values and errors) never reach the platform, so they are
+# left as they are. Its patterns are the functions' names ('*' for any text), with
+# brackets balanced and no comma outside parentheses: wasm-opt splits there.
 file(GLOB VORTEX_WEB_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/platform/web/*.cpp)
 add_executable(vortex_web ${PROJECT_SOURCE_DIR}/src/main/web_main.cpp ${VORTEX_WEB_SOURCES})
 target_link_libraries(vortex_web PRIVATE vortex_headless vortex_assets)
-set_target_properties(vortex_web PROPERTIES OUTPUT_NAME vortex SUFFIX .js)
+set_target_properties(vortex_web PROPERTIES OUTPUT_NAME vortex SUFFIX .js
+  LINK_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/web_asyncify_remove.txt)
 target_link_options(vortex_web PRIVATE
   -sMODULARIZE=1 -sEXPORT_NAME=createVortex -sENVIRONMENT=web
   -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
+  -sASYNCIFY_REMOVE=@${CMAKE_CURRENT_LIST_DIR}/web_asyncify_remove.txt
   -sALLOW_MEMORY_GROWTH=1 -sEXPORTED_RUNTIME_METHODS=FS,ENV
+  # emscripten's smaller allocator instead of dlmalloc.
+  -sMALLOC=emmalloc
   -sINCOMING_MODULE_JS_API=arguments,preRun,postRun,print,printErr,vortexPage,instantiateWasm,locateFile)
+
+# emcc runs wasm-opt's size passes once; a few more rounds, until they gain nothing,
+# take another 1% off. The flags are the ones emcc gives it for this module.
+find_program(VORTEX_WASM_OPT wasm-opt REQUIRED)
+add_custom_command(TARGET vortex_web POST_BUILD
+  COMMAND ${VORTEX_WASM_OPT} -Oz --converge --mvp-features --zero-filled-memory
+          --low-memory-unused $<TARGET_FILE_DIR:vortex_web>/vortex.wasm
+          -o $<TARGET_FILE_DIR:vortex_web>/vortex.wasm
+  VERBATIM)
 
 # The core's tests in node: the same sources pass on WebAssembly. GoogleTest from
 # Debian's sources, without threads (emscripten builds none here).

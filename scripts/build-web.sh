@@ -18,8 +18,12 @@ fi
 # Debian's emcc runs its JavaScript optimizer with node modules from Debian's folder.
 export NODE_PATH=/usr/share/nodejs
 # emcmake names a test emulator with a flag node 20 refuses; the tests name node
-# themselves.
-emcmake cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+# themselves. Optimized for size (-Oz, compiling and linking, and link-time
+# optimization across the libraries): the page's module is downloaded, and the rain
+# needs little speed.
+size_flags="-Oz -flto -DNDEBUG"
+emcmake cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
+  -DCMAKE_C_FLAGS_MINSIZEREL="$size_flags" -DCMAKE_CXX_FLAGS_MINSIZEREL="$size_flags" \
   -DCMAKE_CROSSCOMPILING_EMULATOR= \
   -DVORTEX_EMBED_ASSET="$embed_asset" >/dev/null
 cmake --build "$build_dir" --target vortex_web vortex_web_tests -j2
