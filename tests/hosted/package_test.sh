@@ -102,7 +102,12 @@ for action in enable disable; do
     "/usr/share/applications/vortex-on-idle-$action.desktop" ||
     fail "the menu entry does not run vortex --on-idle-$action"
 done
-[ "$(wc -l </usr/share/doc/vortex/README.Debian)" -eq 3 ] || fail "README.Debian is not three lines"
+# README.Debian stays a few lines that name every way to start it and to take it out.
+[ "$(wc -l </usr/share/doc/vortex/README.Debian)" -le 10 ] || fail "README.Debian is not a few lines"
+for text in "vortex --xscreensaver-add" "vortex --xscreensaver-remove" "vortex --on-idle-enable" \
+  "WAYLAND_DISPLAY" "VORTEX_BACKEND" "VORTEX_WAYLAND_SHELL" "swayidle" "MIT licence"; do
+  grep -qF -- "$text" /usr/share/doc/vortex/README.Debian || fail "README.Debian does not say $text"
+done
 vortex --help | grep -q -- --xscreensaver-add || fail "vortex --help does not name the helper"
 pass "installed with apt-get: ${FILES[*]}"
 

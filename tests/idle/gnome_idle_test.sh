@@ -73,21 +73,13 @@ pass "no idleness while input comes more often than the idle time"
 
 # logind's lock hint, from a stand-in on a system bus of the test's own.
 install -m 755 "$IDLE_TESTS/logind_stand_in.py" "$WL_TMP/bin/"
-bus=$(as_user dbus-daemon --session --fork --print-address=1 --print-pid=1)
-SYSTEM_BUS_PID=$(sed -n 2p <<<"$bus")
-SYSTEM_BUS=DBUS_SYSTEM_BUS_ADDRESS=$(head -n1 <<<"$bus")
-trap 'kill "$SYSTEM_BUS_PID" 2>/dev/null; session_cleanup' EXIT
-user_command
-"${USER_COMMAND[@]}" "$SYSTEM_BUS" "$WL_TMP/bin/logind_stand_in.py" >"$WL_TMP/logind.log" 2>&1 &
-wait_for "grep -q ready '$WL_TMP/logind.log'" 10 || fail "no logind stand-in: $(cat "$WL_TMP/logind.log")"
+start_logind_stand_in session_cleanup
 logind_state_is() {
   [ "$(as_user "$SYSTEM_BUS" "$WL_TMP/bin/probe" --state)" = "$1" ] ||
     fail "with logind, the state is not $1: $(as_user "$SYSTEM_BUS" "$WL_TMP/bin/probe" --state)"
 }
 for hint in true false; do
-  as_user "$SYSTEM_BUS" gdbus call --system --dest org.freedesktop.login1 \
-    --object-path /org/freedesktop/login1/session/auto \
-    --method org.freedesktop.login1.Session.SetLockedHint "$hint" >/dev/null
+  set_locked_hint "$hint"
   logind_state_is "inhibited=0 locked=0 logind=$([ $hint = true ] && echo 1 || echo 0)"
 done
 pass "logind's LockedHint is read"

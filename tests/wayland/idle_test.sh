@@ -38,33 +38,22 @@ pass "SIGHUP ends the watcher and the run it started"
 # logind says the session is locked (a stand-in on a system bus of the test's own):
 # no run; unlocked, the next idle period starts one.
 install -m 755 "$(dirname "$0")/../idle/logind_stand_in.py" "$WL_TMP/bin/"
-bus=$(as_user dbus-daemon --session --fork --print-address=1 --print-pid=1)
-system_bus_pid=$(sed -n 2p <<<"$bus")
-system_bus=DBUS_SYSTEM_BUS_ADDRESS=$(head -n1 <<<"$bus")
-trap 'kill "$system_bus_pid" 2>/dev/null; wl_cleanup' EXIT
-user_command
-"${USER_COMMAND[@]}" "$system_bus" "$WL_TMP/bin/logind_stand_in.py" >"$WL_TMP/logind.log" 2>&1 &
-wait_for "grep -q ready '$WL_TMP/logind.log'" 10 || fail "no logind stand-in: $(cat "$WL_TMP/logind.log")"
-locked_hint() {
-  as_user "$system_bus" gdbus call --system --dest org.freedesktop.login1 \
-    --object-path /org/freedesktop/login1/session/auto \
-    --method org.freedesktop.login1.Session.SetLockedHint "$1" >/dev/null
-}
-locked_hint true
-"${USER_COMMAND[@]}" "$system_bus" "$WL_TMP/bin/vortex" --on-idle 0.03 2>"$WL_TMP/locked.err" &
+start_logind_stand_in wl_cleanup
+set_locked_hint true
+"${USER_COMMAND[@]}" "$SYSTEM_BUS" "$WL_TMP/bin/vortex" --on-idle 0.03 2>"$WL_TMP/locked.err" &
 watcher=$!
 STDERR_OF[$watcher]=$WL_TMP/locked.err
 sleep 6
 [ -z "$(runs_of "$watcher")" ] || fail "a run started while logind says the session is locked"
 pass "while logind says the session is locked (LockedHint), no run starts"
-locked_hint false
+set_locked_hint false
 as_user wtype -s 300 q
 wait_run "$watcher"
 pass "unlocked, the next idle period starts a run"
-locked_hint true
+set_locked_hint true
 wait_for "! running $RUN" 10 || fail "logind says the session is locked, and the run goes on"
 pass "a run that logind's lock comes over ends"
-locked_hint false
+set_locked_hint false
 as_user wtype -s 300 q
 wait_run "$watcher"
 
