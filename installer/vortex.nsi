@@ -18,7 +18,7 @@
 ; the uninstaller knows which install it belongs to and takes /S and /RemoveSettings
 ; (a mode flag, if given, must be its own).
 ;   makensis -DVERSION=2.1 -DSCR64=... -DSCR64_KB=... -DSCR32=... -DSCR32_KB=... \
-;     -DICON=... -DOUTFILE=... vortex.nsi
+;     -DICON=... -DLICENSE=... -DOUTFILE=... vortex.nsi
 Unicode true
 ManifestDPIAware true
 
@@ -62,7 +62,7 @@ BrandingText "${PRODUCT} ${VERSION}"
 !define MUI_FINISHPAGE_RUN_FUNCTION OpenScreenSaverSettings
 
 !define MUI_PAGE_CUSTOMFUNCTION_SHOW ShowTitle
-!insertmacro MUI_PAGE_LICENSE "${__FILEDIR__}/../LICENSE"
+!insertmacro MUI_PAGE_LICENSE "${LICENSE}"
 !define MULTIUSER_PAGE_CUSTOMFUNCTION_SHOW ShowTitle
 !define MULTIUSER_PAGE_CUSTOMFUNCTION_LEAVE ModeChosen
 !insertmacro MULTIUSER_PAGE_INSTALLMODE

@@ -19,7 +19,7 @@ setup=vortex-$version-setup.exe
 kib() { echo $((($(stat -c %s "$1") + 1023) / 1024)); }
 makensis -V2 -DVERSION="$version" -DSCR64="$PWD/build-windows/vortex.scr" \
   -DSCR64_KB="$(kib build-windows/vortex.scr)" -DSCR32="$PWD/build-windows32/vortex.scr" \
-  -DSCR32_KB="$(kib build-windows32/vortex.scr)" -DICON="$PWD/assets/vortex.ico" \
+  -DSCR32_KB="$(kib build-windows32/vortex.scr)" -DICON="$PWD/assets/vortex.ico" -DLICENSE="$PWD/LICENSE" \
   -DOUTFILE="$PWD/dist/$setup" installer/vortex.nsi
 chmod a+x "dist/$setup"  # a program, also for wine
 
