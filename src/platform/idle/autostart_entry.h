@@ -12,7 +12,7 @@ namespace vortex {
 std::filesystem::path AutostartEntryFile();
 
 // The entry's text: `program --on-idle MINUTES`, the program's path quoted as the
-// Desktop Entry specification asks where it needs it.
+// desktop files want it where a space or a special character needs it.
 std::string AutostartEntry(const std::filesystem::path& program, const std::string& minutes);
 
 }  // namespace vortex
