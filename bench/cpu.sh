@@ -7,6 +7,8 @@
 #   floor    the floor client
 #   run      vortex /S, default settings, measured once the rain runs
 #   hosted   vortex -root, as xscreensaver starts it
+#   before   vortex /S of another build, BEFORE=path/to/vortex in the environment: two
+#            builds compared in one run, round by round, on the same machine
 #   xmatrix  xmatrix -root
 #   wayland  vortex /S on a headless sway with one output of that size (the server is
 #            sway, drawing with pixman), both run as user 65534 as sway requires
@@ -87,11 +89,11 @@ vortex_env() {
   STATS_FILE="$TMP/stats-$1"
 }
 
-# vortex /S; returns once the rain runs: the saver window, vortex's top-level window
+# vortex /S (or $1); returns once the rain runs: the saver window, vortex's top-level window
 # without a title, appears after the loader (without a session bus SDL's D-Bus start-up
 # leaves an untitled window of another class).
 run_vortex() {
-  VORTEX_STATS=1 "$VORTEX" /S 2>"$STATS_FILE" &
+  VORTEX_STATS=1 "${1:-$VORTEX}" /S 2>"$STATS_FILE" &
   CLIENT_PID=$!
   for _ in $(seq 150); do
     xwininfo -root -children | grep -qE '^ +0x[0-9a-f]+ \(has no name\): \("vortex"' && break
@@ -111,6 +113,12 @@ start_run() {
   start_xvfb "$1"
   vortex_env "run-$1-$2"
   run_vortex
+}
+start_before() {
+  [ -x "${BEFORE:-}" ] || { echo "the before case needs BEFORE=path/to/vortex" >&2; exit 1; }
+  start_xvfb "$1"
+  vortex_env "before-$1-$2"
+  run_vortex "$(realpath "$BEFORE")"
 }
 start_hosted() {
   start_xvfb "$1"
@@ -276,7 +284,7 @@ awk -v sizes="$SIZES" -v cases="$CASES" '
           S[i], c, 100 * m[c, 3], 100 * m[c, 4], 100 * m[c, "total"],
           ratio(m[c, 3], m["floor", 3]), ratio(m[c, "total"], m["floor", "total"]),
           ratio(m[c, 3], m["xmatrix", 3]), ratio(m[c, "total"], m["xmatrix", "total"]),
-          (c == "run" || c == "hosted" || c ~ /^wayland/) ? m[c, 5] : "", whole(m[c, 6]),
+          (c == "run" || c == "hosted" || c == "before" || c ~ /^wayland/) ? m[c, 5] : "", whole(m[c, 6]),
           whole(m[c, 7]), whole(m[c, 8])
       }
       if (m["run", "total"] > 0 && m["wayland", "total"] > 0)
@@ -284,7 +292,7 @@ awk -v sizes="$SIZES" -v cases="$CASES" '
           ratio(m["wayland", "total"], m["run", "total"])
     }
   }' "$TMP/results"
-printf '\ngoal: run and hosted /floor <= 1.3 at 1920x1080, <= 1.5 at 3840x2160; peak <= 20 MB\n'
+printf '\ngoal: run /floor <= 1.5 (client) and <= 1.3 (total) at every size; peak <= 20 MB\n'
 printf 'steps/s at Speed 1, 6, 20 (Xvfb 1024x768): %s, %s, %s\n' \
   "$(stat "$TMP/stats-speed1" steps/s)" "$(stat "$TMP/stats-speed6" steps/s)" \
   "$(stat "$TMP/stats-speed20" steps/s)"

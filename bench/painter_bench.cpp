@@ -3,7 +3,8 @@
 //   RainFrames/held:<0|1>/factor:<x 100>/speed:<Speed>: steps a second
 // with counters a step: calls and operations counted, calls copied in whole, covered
 // (left out) and cut short by a present, operations carried out one by one; and the
-// cell pictures at the end, their kilobytes and their hit rate.
+// cell pictures at the end, the phases of columns and rows, their kilobytes and their
+// hit rate.
 #include <benchmark/benchmark.h>
 
 #include "core/process.h"
@@ -55,6 +56,8 @@ void BM_RainFrames(benchmark::State& state) {
   state.counters["drawnOps"] = perStep(after.drawnOperations - before.drawnOperations);
   const CellCacheCounts& cells = rain.Painter().CellCounts();
   state.counters["pictures"] = static_cast<double>(cells.pictures);
+  state.counters["columnPhases"] = static_cast<double>(cells.columnPhases);
+  state.counters["rowPhases"] = static_cast<double>(cells.rowPhases);
   state.counters["cellKB"] = static_cast<double>(cells.mostBytes) / 1024;
   const auto hits = static_cast<double>(cells.hits - cellsBefore.hits);
   const auto misses = static_cast<double>(cells.misses - cellsBefore.misses);

@@ -3,6 +3,8 @@
 // on the pictures' memory, and a present in the middle of a call.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
 #include <vector>
 
 #include "canvas/cell_image.h"
@@ -75,6 +77,26 @@ TEST_F(GlyphPainterTest, EveryGlyphAndBlankIsItsDrawingAtEveryPlaceOfTheRain) {
       }
     }
     EXPECT_EQ(heldCount_.count, atOnceCount_.count);
+  }
+}
+
+TEST_F(GlyphPainterTest, AnyPositionAndFactorIsItsDrawing) {
+  // Pictures are found by the phase of each axis: positions between pixels, off the
+  // screen, and factors whose cells are too large to keep (25) must still draw exactly.
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> position(-40, 660);
+  for (const double factor : {1.0, 1.24, 1.6, 0.37, 2.5, 25.0}) {
+    SetFactor(factor, 800, 600);
+    for (int i = 0; i < 3000; ++i) {
+      const double x = i % 3 == 0 ? std::round(position(random)) : position(random);
+      const double y = position(random) * 0.75;
+      const int glyph = static_cast<int>(random() % 25);
+      DrawGlyph(process_, atOnce_, Variant(glyph), Variant(x), Variant(y), Variant(2));
+      DrawGlyph(process_, *painter_, Variant(glyph), Variant(x), Variant(y), Variant(2));
+      if (i % 100 == 99) {
+        ASSERT_TRUE(Same()) << "factor " << factor << " call " << i;
+      }
+    }
   }
 }
 

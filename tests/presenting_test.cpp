@@ -121,18 +121,38 @@ TEST(PictureScalerTest, CopiesWhatStretchSamplesAndRoundsRectanglesOutward) {
       {"up", 3, 2, {7, 23}, {5, 17}, 31, 23},
       {"same size", 2, 1, {7, 7}, {5, 5}, 11, 9},
       {"beyond the window", -4, -3, {7, 23}, {5, 17}, 15, 11},
+      {"up by a little", 0, 0, {7, 9}, {5, 6}, 9, 6},
+      {"up a lot", 1, 1, {7, 40}, {5, 23}, 42, 25},
   };
   const Canvas canvas = Numbered(7, 5);
   for (const ScalerCase& c : cases) {
     SCOPED_TRACE(c.name);
     const PictureScaler scaler = Placed(c);
     const PixelRect picture = scaler.PictureRect();
+    const auto expected = [&](int x, int y) {
+      return canvas.Pixel(c.columns.SourceOf(x - c.left), c.rows.SourceOf(y - c.top));
+    };
     const std::vector<Color> window = WholePicture(scaler, canvas, c);
     for (int y = picture.top; y < picture.bottom; ++y)
       for (int x = picture.left; x < picture.right; ++x)
-        ASSERT_EQ(window[static_cast<std::size_t>(y * c.windowWidth + x)],
-                  canvas.Pixel(c.columns.SourceOf(x - c.left), c.rows.SourceOf(y - c.top)))
+        ASSERT_EQ(window[static_cast<std::size_t>(y * c.windowWidth + x)], expected(x, y))
             << "window pixel " << x << ", " << y;
+    // Every rectangle of the picture's columns, starting and ending inside a canvas
+    // pixel's run or not, into rows wider than it: nothing is written past its width.
+    constexpr Color kUntouched = 0xDEADBEEF;
+    for (int left = picture.left; left < picture.right; ++left)
+      for (int right = left + 1; right <= picture.right; ++right) {
+        const PixelRect rect{left, picture.top, right, picture.bottom};
+        const std::size_t pitch = static_cast<std::size_t>(rect.Width()) + 2;
+        std::vector<Color> out(pitch * static_cast<std::size_t>(rect.Height()), kUntouched);
+        scaler.Copy(canvas, rect, out.data(), pitch);
+        for (int y = rect.top; y < rect.bottom; ++y)
+          for (int x = left; x < right + 2; ++x)
+            ASSERT_EQ(out[static_cast<std::size_t>(y - rect.top) * pitch +
+                          static_cast<std::size_t>(x - left)],
+                      x < right ? expected(x, y) : kUntouched)
+                << "columns " << left << " to " << right << ", window pixel " << x << ", " << y;
+      }
     // Each canvas pixel's window rectangle holds exactly the pixels that sample it.
     for (int y = 0; y < 5; ++y)
       for (int x = 0; x < 7; ++x) {

@@ -1,6 +1,7 @@
 #include "glyphs/cell_cache.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -22,6 +23,16 @@ constexpr double kLargestOffset = 255;
 constexpr double kFarthestOrigin = 1 << 29;
 
 double Snap(float v) { return std::floor(static_cast<double>(v) + 0.5); }
+
+// An index into a table of 2^tableBits from bits that may all be at the top (small
+// whole numbers as doubles) or at the bottom: the top bits of the product mix them all.
+std::size_t SpreadBits(std::uint64_t bits, int tableBits) {
+  return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> (64 - tableBits));
+}
+
+PixelRect Moved(const PixelRect& rect, int dx, int dy) {
+  return {rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy};
+}
 
 bool HasSecondPoint(StrokeKind kind) {
   return kind == StrokeKind::Line || kind == StrokeKind::Box || kind == StrokeKind::Fill;
@@ -53,31 +64,114 @@ std::size_t CellCache::KeyHash::operator()(const Key& key) const {
   return static_cast<std::size_t>(hash);
 }
 
-CellPlace CellCache::Find(const GlyphCall& call) {
-  // Small whole numbers have all their bits at the top of a double: the top bits of
-  // the products are the ones that mix all of them.
-  const std::uint64_t mixed = BitsOf(call.x) * 0x9E3779B97F4A7C15ull +
-                              BitsOf(call.y) * 0xC2B2AE3D27D4EB4Full +
-                              static_cast<std::uint64_t>(call.glyph) * 0x165667B19E3779F9ull;
-  Recent& recent = recent_[(mixed >> 56) % kRecentPlaces];
-  if (recent.entry != nullptr && recent.glyph == call.glyph && recent.x == call.x &&
-      recent.y == call.y && recent.factor == call.factor) {
-    ++counts_.hits;
-    recent.entry->lastUse = ++uses_;
-    return recent.place;
+const CellCache::AxisPlace& CellCache::Axis::Find(double value, double factor) {
+  const std::uint64_t bits = BitsOf(value);
+  AxisPlace& place = remembered_[SpreadBits(bits, kRememberedBits)];
+  if (place.known && BitsOf(place.value) == bits) return place;
+
+  place = {value, 0, -1, true};
+  const auto pixel = [&](double offset) { return Snap(static_cast<float>((value + offset) * factor)); };
+  const double origin = pixel(offsets_.front());
+  if (!(std::fabs(origin) < kFarthestOrigin)) return place;
+  place.origin = static_cast<int>(origin);
+  std::vector<std::int16_t> pattern;
+  pattern.reserve(offsets_.size());
+  for (const double offset : offsets_) {
+    const double rounded = pixel(offset) - origin;
+    if (!(std::fabs(rounded) <= kLargestOffset)) return place;
+    pattern.push_back(static_cast<std::int16_t>(rounded));
   }
+  place.phase = phases_.emplace(std::move(pattern), static_cast<int>(phases_.size())).first->second;
+  return place;
+}
+
+CellCache::Phases CellCache::PhasesFor(double factor) {
+  // The blank's corners first, then every stroke's points.
+  std::vector<double> columns{0, 10}, rows{-1, 12};
+  for (int glyph = 1; glyph <= kGlyphCount; ++glyph) {
+    for (const Stroke& stroke : GlyphStrokes(glyph)) {
+      columns.push_back(stroke.a1);
+      rows.push_back(stroke.b1);
+      if (HasSecondPoint(stroke.kind)) {
+        columns.push_back(stroke.a2);
+        rows.push_back(stroke.b2);
+      }
+    }
+  }
+  const auto distinct = [](std::vector<double>& offsets) {
+    std::sort(offsets.begin() + 1, offsets.end());
+    offsets.erase(std::unique(offsets.begin() + 1, offsets.end()), offsets.end());
+  };
+  distinct(columns);
+  distinct(rows);
+  return {BitsOf(factor), Axis(std::move(columns)), Axis(std::move(rows))};
+}
+
+CellCache::Shortcut& CellCache::SlotOf(std::uint64_t key) {
+  std::vector<Shortcut>& slots = phases_->shortcuts;
+  const std::size_t mask = slots.size() - 1;
+  for (std::size_t i = SpreadBits(key, std::countr_zero(slots.size()));; ++i) {
+    Shortcut& slot = slots[i & mask];
+    if (slot.key == key || slot.key == 0) return slot;
+  }
+}
+
+void CellCache::Grow() {
+  std::vector<Shortcut> old(phases_->shortcuts.size() * 2);
+  old.swap(phases_->shortcuts);
+  for (const Shortcut& shortcut : old)
+    if (shortcut.key != 0) SlotOf(shortcut.key) = shortcut;
+}
+
+CellPlace CellCache::Find(const GlyphCall& call) {
+  if (!phases_ || phases_->factorBits != BitsOf(call.factor)) phases_ = PhasesFor(call.factor);
+  const AxisPlace column = phases_->columns.Find(call.x, call.factor);
+  const AxisPlace row = phases_->rows.Find(call.y, call.factor);
 
   CellPlace place;
-  const PixelOperation blank = call.Operation(0);
-  const double originX = Snap(blank.x1), originY = Snap(blank.y1);
-  if (!(std::fabs(originX) < kFarthestOrigin && std::fabs(originY) < kFarthestOrigin)) return place;
-  place.originX = static_cast<int>(originX);
-  place.originY = static_cast<int>(originY);
+  Entry* entry = nullptr;
+  if (column.phase >= 0 && row.phase >= 0 && call.glyph >= 0 && call.glyph <= 0xFF) {
+    place.originX = column.origin;
+    place.originY = row.origin;
+    const std::uint64_t key = static_cast<std::uint64_t>(call.glyph + 1) |
+                              static_cast<std::uint64_t>(column.phase) << 8 |
+                              static_cast<std::uint64_t>(row.phase) << 36;
+    Shortcut* slot = &SlotOf(key);
+    if (slot->key == key) {
+      entry = slot->entry;
+      if (entry != nullptr) ++counts_.hits;
+    } else {
+      entry = FindByKey(call, place.originX, place.originY);
+      if (2 * ++phases_->used > phases_->shortcuts.size()) {
+        Grow();
+        slot = &SlotOf(key);
+      }
+      *slot = {key, entry};
+      counts_.columnPhases = phases_->columns.PhaseCount();
+      counts_.rowPhases = phases_->rows.PhaseCount();
+    }
+  } else {
+    // A position too far out for a phase: every coordinate the long way.
+    const PixelOperation blank = call.Operation(0);
+    const double originX = Snap(blank.x1), originY = Snap(blank.y1);
+    if (!(std::fabs(originX) < kFarthestOrigin && std::fabs(originY) < kFarthestOrigin))
+      return place;
+    place.originX = static_cast<int>(originX);
+    place.originY = static_cast<int>(originY);
+    entry = FindByKey(call, place.originX, place.originY);
+  }
+  if (entry == nullptr) return {};
+  entry->lastUse = ++uses_;
+  place.image = &entry->image;
+  place.box = Moved(entry->box, place.originX, place.originY);
+  return place;
+}
 
+CellCache::Entry* CellCache::FindByKey(const GlyphCall& call, int originX, int originY) {
   Key key;
   key.glyph = call.glyph;
   key.factorBits = BitsOf(call.factor);
-  const auto add = [&](float v, double origin) {
+  const auto add = [&](float v, int origin) {
     const double offset = Snap(v) - origin;
     if (!(std::fabs(offset) <= kLargestOffset) || key.count == kMostCoordinates) return false;
     key.coordinates[key.count++] = static_cast<std::int16_t>(offset);
@@ -86,29 +180,25 @@ CellPlace CellCache::Find(const GlyphCall& call) {
   const int operations = call.Operations();
   for (int i = 0; i < operations; ++i) {
     const PixelOperation op = call.Operation(i);
-    if (!add(op.x1, originX) || !add(op.y1, originY)) return place;
-    if (HasSecondPoint(op.kind) && (!add(op.x2, originX) || !add(op.y2, originY))) return place;
-    if (!(std::fabs(op.radius) <= kLargestOffset)) return place;
+    if (!add(op.x1, originX) || !add(op.y1, originY)) return nullptr;
+    if (HasSecondPoint(op.kind) && (!add(op.x2, originX) || !add(op.y2, originY))) return nullptr;
+    if (!(std::fabs(op.radius) <= kLargestOffset)) return nullptr;
   }
-  // The blank's corners, in order.
-  const int x2 = place.originX + key.coordinates[2], y2 = place.originY + key.coordinates[3];
-  place.box = {std::min(place.originX, x2), std::min(place.originY, y2),
-               std::max(place.originX, x2) + 1, std::max(place.originY, y2) + 1};
 
   auto found = entries_.find(key);
   if (found != entries_.end()) {
     ++counts_.hits;
-  } else {
-    ++counts_.misses;
-    found = entries_.emplace(key, Entry{Rasterise(call, key), 0}).first;
-    counts_.bytes += BytesOf(found->second);
-    counts_.mostBytes = std::max(counts_.mostBytes, counts_.bytes);
-    counts_.pictures = entries_.size();
+    return &found->second;
   }
-  found->second.lastUse = ++uses_;
-  place.image = &found->second.image;
-  recent = {call.glyph, call.x, call.y, call.factor, place, &found->second};
-  return place;
+  ++counts_.misses;
+  // The blank's corners, in order.
+  const int x2 = key.coordinates[2], y2 = key.coordinates[3];
+  const PixelRect box{std::min(0, x2), std::min(0, y2), std::max(0, x2) + 1, std::max(0, y2) + 1};
+  found = entries_.emplace(key, Entry{Rasterise(call, key), box, 0}).first;
+  counts_.bytes += BytesOf(found->second);
+  counts_.mostBytes = std::max(counts_.mostBytes, counts_.bytes);
+  counts_.pictures = entries_.size();
+  return &found->second;
 }
 
 // Draws the call's operations on a canvas of its own, at their rounded offsets, in
@@ -156,7 +246,11 @@ void CellCache::Trim() {
     entries_.erase(found);
     ++counts_.evicted;
   }
-  recent_.fill(Recent{});
+  // The shortcuts may lead to pictures gone.
+  if (phases_) {
+    std::fill(phases_->shortcuts.begin(), phases_->shortcuts.end(), Shortcut{});
+    phases_->used = 0;
+  }
   counts_.pictures = entries_.size();
 }
 
