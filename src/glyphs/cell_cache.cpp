@@ -70,7 +70,9 @@ const CellCache::AxisPlace& CellCache::Axis::Find(double value, double factor) {
   if (place.known && BitsOf(place.value) == bits) return place;
 
   place = {value, 0, -1, true};
-  const auto pixel = [&](double offset) { return Snap(static_cast<float>((value + offset) * factor)); };
+  const auto pixel = [&](double offset) {
+    return Snap(static_cast<float>((value + offset) * factor));
+  };
   const double origin = pixel(offsets_.front());
   if (!(std::fabs(origin) < kFarthestOrigin)) return place;
   place.origin = static_cast<int>(origin);
