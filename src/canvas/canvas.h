@@ -36,6 +36,7 @@ struct PixelRect {
   bool Empty() const { return right <= left || bottom <= top; }
   int Width() const { return right - left; }
   int Height() const { return bottom - top; }
+  PixelRect Moved(int dx, int dy) const { return {left + dx, top + dy, right + dx, bottom + dy}; }
   friend bool operator==(const PixelRect&, const PixelRect&) = default;
 };
 
@@ -97,8 +98,9 @@ class Canvas {
   void Point(float x, float y, Color color);
 
   // Copies a cell picture of palette indices with its origin at (left, top), clipped:
-  // each pixel of the picture becomes palette[index] (CellImage::kColors of them). Not a drawing operation: the
-  // painter that holds drawing back counted the operations it stands for already.
+  // each pixel of the picture becomes palette[index] (CellImage::kColors of them).
+  // Not a drawing operation: the painter that holds drawing back counted the
+  // operations it stands for already.
   void Stamp(const CellImage& image, int left, int top, const Color* palette);
 
   // The rectangles changed since the last call, merged; empties the list.

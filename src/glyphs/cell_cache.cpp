@@ -30,10 +30,6 @@ std::size_t SpreadBits(std::uint64_t bits, int tableBits) {
   return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> (64 - tableBits));
 }
 
-PixelRect Moved(const PixelRect& rect, int dx, int dy) {
-  return {rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy};
-}
-
 bool HasSecondPoint(StrokeKind kind) {
   return kind == StrokeKind::Line || kind == StrokeKind::Box || kind == StrokeKind::Fill;
 }
@@ -165,7 +161,7 @@ CellPlace CellCache::Find(const GlyphCall& call) {
   if (entry == nullptr) return {};
   entry->lastUse = ++uses_;
   place.image = &entry->image;
-  place.box = Moved(entry->box, place.originX, place.originY);
+  place.box = entry->box.Moved(place.originX, place.originY);
   return place;
 }
 

@@ -8,10 +8,6 @@ bool Inside(const PixelRect& inner, const PixelRect& outer) {
          inner.bottom <= outer.bottom;
 }
 
-PixelRect Moved(const PixelRect& rect, int dx, int dy) {
-  return {rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy};
-}
-
 }  // namespace
 
 GlyphPainter::GlyphPainter(Canvas& canvas, std::size_t cellBudgetBytes)
@@ -42,8 +38,8 @@ void GlyphPainter::Paint(const GlyphCall& call) {
       ++counts_.covered;
     }
   }
-  held_.push_back({call, place, Moved(place.image->bounds, place.originX, place.originY),
-                   operations, 0, false});
+  held_.push_back(
+      {call, place, place.image->bounds.Moved(place.originX, place.originY), operations, 0, false});
   lastHeld_ = true;
 
   const Palette palette = call.Colors();
