@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 namespace vortex {
 namespace {
 
+namespace fs = std::filesystem;
 using Arguments = std::vector<std::string>;
 
 TEST(IdleOptionsTest, OnlyTheThreeOptionsAskForTheWatcher) {
@@ -93,6 +96,52 @@ TEST(AutostartEntryTest, ExecQuotesTheProgramOnlyWhereItMust) {
       {"/x/100%/vortex", R"("/x/100%%/vortex" --on-idle 5)"},
   };
   for (const auto& [program, exec] : cases) EXPECT_EQ(ExecLine(AutostartEntry(program, "5")), exec);
+}
+
+// No value of a desktop entry holds a control character: a line break in the
+// program's path would end the Exec line and start keys of the path's choosing.
+// Refused, in one line that shows the character.
+TEST(AutostartEntryTest, RefusesAProgramPathWithAControlCharacter) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"/opt/x\nName=Other/vortex", "/opt/x\\nName=Other/vortex"},
+      {"/opt/x\r/vortex", "/opt/x\\x0d/vortex"},
+      {"/opt/a\tb/vortex", "/opt/a\\x09b/vortex"},
+      {"/opt/\x1b[31m/vortex", "/opt/\\x1b[31m/vortex"},
+      {"/opt/x\x7f/vortex", "/opt/x\\x7f/vortex"},
+  };
+  for (const auto& [program, shown] : cases) {
+    try {
+      AutostartEntry(program, "5");
+      ADD_FAILURE() << shown << ": accepted";
+    } catch (const std::invalid_argument& refused) {
+      const std::string message = refused.what();
+      EXPECT_NE(message.find(shown), std::string::npos) << message;
+      EXPECT_NE(message.find("control character"), std::string::npos) << message;
+      EXPECT_EQ(message.find_first_of("\n\r\t\x1b\x7f"), std::string::npos) << message;
+    }
+  }
+}
+
+// What the desktop reads is what desktop-file-validate checks: every program path
+// that is taken gives a valid entry.
+TEST(AutostartEntryTest, EveryEntryTakenIsValid) {
+  if (std::system("command -v desktop-file-validate >/dev/null") != 0)
+    GTEST_SKIP() << "desktop-file-validate (desktop-file-utils) is missing";
+  TempFolder folder;
+  const fs::path file = folder.Path() / "vortex-on-idle.desktop";
+  for (const char* program : {"/usr/bin/vortex", "/home/a b/vortex", "/home/$USER/`x`/vortex",
+                              "/x/\"q\"/vortex", "/x/back\\slash", "/x/100%/vortex",
+                              "/x/\xc3\xa9t\xc3\xa9/vortex", "/opt/x\nName=Other/vortex"}) {
+    std::string entry;
+    try {
+      entry = AutostartEntry(program, "0.5");
+    } catch (const std::invalid_argument&) {
+      continue;  // refused, above
+    }
+    std::ofstream(file, std::ios::binary) << entry;
+    const std::string check = "desktop-file-validate '" + file.string() + "' >&2";
+    EXPECT_EQ(std::system(check.c_str()), 0) << program << ":\n" << entry;
+  }
 }
 
 TEST(AutostartEntryTest, IsAnApplicationTheDesktopStartsAtLogin) {

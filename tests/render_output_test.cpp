@@ -1,12 +1,15 @@
 // Where vortex-render's pictures go: a regular file is replaced whole, keeping its
-// mode; what is not one (a device, a FIFO, standard output) is written into and stays
-// what it was; a stopped or killed renderer leaves no partial file for long; a link
-// another user planted is not followed.
+// mode; what is not one (a device, a FIFO, a socket), at the path or at the end of a
+// link, is refused and stays what it was; standard output is "-"; a stopped or killed
+// renderer leaves no partial file for long; a link another user planted is not
+// followed.
 #include <gtest/gtest.h>
 #include <png.h>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/time.h>
@@ -78,30 +81,40 @@ class RenderOutputTest : public ::testing::Test {
   const fs::path settings_ = folder_.Path() / "VortexS.txt";
 };
 
-// Nodes made in the test's own folder stand for /dev/null and /dev/full.
-TEST_F(RenderOutputTest, ADeviceIsWrittenIntoNeverReplaced) {
+// What the render made of `out`: empty when it succeeded, else the failure.
+std::string FailureOf(const fs::path& settings, const char* option, const std::string& out) {
+  try {
+    Render(settings, option, out);
+  } catch (const std::runtime_error& error) {
+    return error.what();
+  }
+  return "";
+}
+
+// A picture written into a device would land on a disk (/dev/sda, /dev/loop0) or a
+// terminal. Nodes made in the test's own folder stand for /dev/null, /dev/full and a
+// disk; the disk's number is one no driver has, so that nothing could be written even
+// if the render opened it.
+TEST_F(RenderOutputTest, ADeviceIsNeitherWrittenIntoNorReplaced) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root makes device nodes";
   const fs::path out = folder_.Path() / "device";
   const struct {
     const char* name;
+    mode_t kind;
     dev_t device;
-    std::string failure;  // empty when the picture goes through
-  } cases[] = {{"/dev/null", makedev(1, 3), ""},
-               {"/dev/full", makedev(1, 7), "cannot write " + out.string() + ": the disk is full"}};
-  if (geteuid() != 0) GTEST_SKIP() << "only root makes device nodes";
+  } cases[] = {{"/dev/null", S_IFCHR, makedev(1, 3)},
+               {"/dev/full", S_IFCHR, makedev(1, 7)},
+               {"a disk", S_IFBLK, makedev(254, 250)}};
   for (const auto& c : cases) {
     for (const char* option : {"--out", "--gif"}) {
       fs::remove(out);
-      ASSERT_EQ(mknod(out.c_str(), S_IFCHR | 0666, c.device), 0) << SystemReason(errno);
-      std::string failure;
-      try {
-        Render(settings_, option, out.string());
-      } catch (const std::runtime_error& error) {
-        failure = error.what();
-      }
-      EXPECT_EQ(failure, c.failure) << c.name << " " << option;
+      ASSERT_EQ(mknod(out.c_str(), c.kind | 0666, c.device), 0) << SystemReason(errno);
+      EXPECT_EQ(FailureOf(settings_, option, out.string()),
+                "cannot write " + out.string() + ": it is not a regular file")
+          << c.name << " " << option;
       struct stat info {};
       ASSERT_EQ(lstat(out.c_str(), &info), 0);
-      EXPECT_TRUE(S_ISCHR(info.st_mode)) << c.name << " " << option << ": replaced";
+      EXPECT_EQ(info.st_mode & S_IFMT, c.kind) << c.name << " " << option << ": replaced";
       EXPECT_EQ(info.st_rdev, c.device) << c.name << " " << option;
       EXPECT_EQ(Names(folder_.Path()), (std::set<std::string>{"VortexS.txt", "device"}))
           << c.name << " " << option << ": a partial file is left";
@@ -109,26 +122,45 @@ TEST_F(RenderOutputTest, ADeviceIsWrittenIntoNeverReplaced) {
   }
 }
 
-// The reader is there before the renderer opens the FIFO, and the small picture fits
-// in the pipe, so nothing waits.
-TEST_F(RenderOutputTest, AFifoWithAReaderGetsThePicture) {
-  const fs::path out = folder_.Path() / "pipe";
-  for (const char* option : {"--out", "--gif"}) {
-    fs::remove(out);
-    ASSERT_EQ(mkfifo(out.c_str(), 0600), 0);
-    const int reader = open(out.c_str(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(reader, 0);
-    Render(settings_, option, out.string());
-    EXPECT_TRUE(IsPicture(ReadAll(reader), option, 40)) << option;
-    close(reader);
-    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(out))) << option << ": replaced";
-    EXPECT_EQ(Names(folder_.Path()), (std::set<std::string>{"VortexS.txt", "pipe"})) << option;
+// Whoever reads a FIFO or a socket is not the renderer's to choose: a reader already
+// there gets nothing, and the FIFO or socket stays.
+TEST_F(RenderOutputTest, AFifoOrASocketIsNeitherWrittenIntoNorReplaced) {
+  const fs::path pipe = folder_.Path() / "pipe";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0666), 0);
+  const fs::path socketFile = folder_.Path() / "socket";
+  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socketFile.string().size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, socketFile.c_str());
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 1), 0);
+  const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  for (const fs::path& out : {pipe, socketFile}) {
+    for (const char* option : {"--out", "--gif"}) {
+      EXPECT_EQ(FailureOf(settings_, option, out.string()),
+                "cannot write " + out.string() + ": it is not a regular file")
+          << out << " " << option;
+    }
   }
+  EXPECT_EQ(ReadAll(reader), "") << "the FIFO's reader got bytes";
+  close(reader);
+  close(listener);
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(pipe)));
+  EXPECT_TRUE(fs::is_socket(fs::symlink_status(socketFile)));
+  EXPECT_EQ(Names(folder_.Path()), (std::set<std::string>{"VortexS.txt", "pipe", "socket"}));
 }
 
-// "-" and /dev/stdout, with standard output a pipe, as in `vortex-render ... | display`.
-TEST_F(RenderOutputTest, StandardOutputTakesThePictureThroughAPipe) {
-  for (const char* out : {"-", "/dev/stdout"}) {
+// "-", with standard output a pipe, as in `vortex-render ... | display`. /dev/stdout
+// is a link to that pipe, and so refused: nothing reaches the pipe through it.
+TEST_F(RenderOutputTest, StandardOutputIsDashAndTakesThePictureThroughAPipe) {
+  const struct {
+    const char* out;
+    bool written;
+  } cases[] = {{"-", true}, {"/dev/stdout", false}};
+  for (const auto& c : cases) {
     for (const char* option : {"--out", "--gif"}) {
       int pipeFds[2];
       ASSERT_EQ(pipe(pipeFds), 0);
@@ -139,7 +171,7 @@ TEST_F(RenderOutputTest, StandardOutputTakesThePictureThroughAPipe) {
         close(pipeFds[0]);
         close(pipeFds[1]);
         try {
-          Render(settings_, option, out);
+          Render(settings_, option, c.out);
         } catch (...) {
           _exit(3);
         }
@@ -150,8 +182,12 @@ TEST_F(RenderOutputTest, StandardOutputTakesThePictureThroughAPipe) {
       close(pipeFds[0]);
       int status = 0;
       ASSERT_EQ(waitpid(child, &status, 0), child);
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out << " " << option;
-      EXPECT_TRUE(IsPicture(bytes, option, 40)) << out << " " << option;
+      ASSERT_TRUE(WIFEXITED(status)) << c.out << " " << option;
+      EXPECT_EQ(WEXITSTATUS(status), c.written ? 0 : 3) << c.out << " " << option;
+      if (c.written)
+        EXPECT_TRUE(IsPicture(bytes, option, 40)) << c.out << " " << option;
+      else
+        EXPECT_EQ(bytes, "") << c.out << " " << option;
     }
   }
   EXPECT_TRUE(fs::is_symlink(fs::symlink_status("/dev/stdout")));
@@ -232,65 +268,74 @@ TEST_F(RenderOutputTest, OnlyOldUnlockedLeftoversOfARendererGoWithTheNextRender)
   EXPECT_EQ(Names(folder), expected);
 }
 
-// A link at --out that another user planted is never followed into a file: in a
-// sticky folder everyone may write to (as /tmp), only the user's links or the
-// folder owner's count, as the kernel's protected_symlinks has it, whether that is
-// on or not; and a link leads into a file only when the link and the file are the
-// user's. The render fails naming the reason; the file the link leads to is as it was.
+// A link at --out is followed only when it and the file it leads to are the user's
+// (root's for root), and then only into a regular file, which is replaced in its own
+// folder. Root renders into a user's folder that their group may write to (mode
+// 2775), where another member of the group planted links: to a file of root's, to a
+// device, to a FIFO. The render fails naming the reason; what the link leads to is
+// as it was.
 TEST_F(RenderOutputTest, APlantedLinkIsNeverWrittenThrough) {
   if (geteuid() != 0) GTEST_SKIP() << "planting other users' links takes root";
+  const uid_t user = 65534, groupMate = 65533;
   const fs::path shared = folder_.Path() / "shared";
-  const fs::path own = folder_.Path() / "own";
+  const fs::path users = folder_.Path() / "users";
   fs::create_directories(shared);
-  fs::create_directories(own);
+  fs::create_directories(users);
   ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  ASSERT_EQ(chown(users.c_str(), user, 100), 0);
+  ASSERT_EQ(chmod(users.c_str(), 02775), 0);
   const fs::path important = folder_.Path() / "important.txt";
-  const fs::path othersFile = own / "others.txt";
+  const fs::path othersFile = users / "others.txt";
   const fs::path pipe = folder_.Path() / "pipe";
   ASSERT_EQ(mkfifo(pipe.c_str(), 0666), 0);
-  const uid_t other = 65534;
+  const fs::path device = folder_.Path() / "null";  // stands for /dev/loop0
+  ASSERT_EQ(mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0) << SystemReason(errno);
+  const std::string othersLink = "it is a link of another user's, which is not followed";
+  const std::string notAFile = "it is a link to something that is not a file";
   const struct {
     fs::path link;
     fs::path target;
     uid_t linkOwner;
-    const char* reason;  // empty when followed
+    std::string reason;  // empty when followed
   } cases[] = {
-      {shared / "rain.png", important, other,
-       "it is a link of another user's in a shared folder, which is not followed"},
-      {shared / "fifo.png", pipe, other,
-       "it is a link of another user's in a shared folder, which is not followed"},
-      {own / "rain.png", important, other,
-       "it is a link to a file, and the link or the file is another user's: it is not followed"},
-      {own / "theirs.png", othersFile, 0,
-       "it is a link to a file, and the link or the file is another user's: it is not followed"},
+      {shared / "rain.png", important, user, othersLink},
+      {shared / "fifo.png", pipe, user, othersLink},
+      {users / "rain.png", important, groupMate, othersLink},
+      {users / "out.png", device, groupMate, othersLink},
+      {users / "pipe.png", pipe, groupMate, othersLink},
+      {users / "theirs.png", othersFile, 0,
+       "it is a link to a file of another user's, which is not followed"},
+      {users / "null.png", device, 0, notAFile},
+      {users / "fifo.png", pipe, 0, notAFile},
       {shared / "mine.png", important, 0, ""},
-      {own / "mine.png", important, 0, ""},
+      {users / "mine.png", important, 0, ""},
   };
   for (const auto& c : cases) {
     WriteFile(important, "my words");
     WriteFile(othersFile, "their words");
-    ASSERT_EQ(chown(othersFile.c_str(), other, other), 0);
+    ASSERT_EQ(chown(othersFile.c_str(), user, user), 0);
     fs::create_symlink(c.target, c.link);
     ASSERT_EQ(lchown(c.link.c_str(), c.linkOwner, c.linkOwner), 0);
     const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
-    const std::string before = c.target == pipe ? "" : ReadFile(c.target);
-    std::string failure;
-    try {
-      Render(settings_, "--out", c.link.string());
-    } catch (const std::runtime_error& error) {
-      failure = error.what();
-    }
-    const std::string through = c.target == pipe ? ReadAll(reader) : ReadFile(c.target);
+    const bool isFile = c.target != pipe && c.target != device;
+    const std::string before = isFile ? ReadFile(c.target) : "";
+    EXPECT_EQ(FailureOf(settings_, "--out", c.link.string()),
+              c.reason.empty() ? "" : "cannot write " + c.link.string() + ": " + c.reason)
+        << c.link;
+    const std::string through = c.target == pipe ? ReadAll(reader)
+                                : isFile         ? ReadFile(c.target)
+                                                 : "";
     close(reader);
-    if (*c.reason) {
-      EXPECT_EQ(failure, "cannot write " + c.link.string() + ": " + c.reason) << c.link;
+    if (!c.reason.empty())
       EXPECT_EQ(through, before) << c.link << ": written through";
-    } else {
-      EXPECT_EQ(failure, "") << c.link;
+    else
       EXPECT_TRUE(IsPicture(through, "--out", 40)) << c.link;
-    }
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(c.link))) << c.link;
   }
+  struct stat info {};
+  ASSERT_EQ(lstat(device.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISCHR(info.st_mode) && info.st_rdev == makedev(1, 3)) << "the device was replaced";
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(pipe))) << "the FIFO was replaced";
 }
 
 TEST_F(RenderOutputTest, AReRenderedPictureKeepsItsMode) {

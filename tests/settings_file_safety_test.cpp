@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -23,6 +24,7 @@
 #include <thread>
 
 #include "core/failure_reason.h"
+#include "core/home_folder.h"
 #include "settings/settings_file.h"
 #include "temp_folder.h"
 
@@ -411,6 +413,117 @@ TEST(SettingsFileSafetyTest, ALinkIsFollowedOnlyWhenItAndItsFileAreTheUsers) {
     EXPECT_EQ(WriteAs(kOther, kOther, kOther, [&] { WriteSettings(link, 1, 1.24, 0); }),
               linkOwner == kOther ? 0 : 1);
     EXPECT_EQ(ReadFile(target), linkOwner == kOther ? "1,,,1.24,0\r\n" : "9,,,1,2\r\n");
+  }
+}
+
+// A ~/.config its group may write to lets a member of that group plant a folder, or
+// a link to one of theirs, where the user's settings go: the user's save would then
+// replace their file (a 0666 one becoming -rw----rw-, theirs no more). Every link on
+// the way, and every folder the path ends in, must be the user's (or root's).
+TEST(SettingsFileSafetyTest, EveryFolderOnTheWayIsTheUsersOrRoots) {
+  if (geteuid() != 0) GTEST_SKIP() << "folders of two users take root";
+  constexpr uid_t kGroupMate = kOther - 1;
+  TempFolder folder;
+  ASSERT_EQ(chmod(folder.Path().c_str(), 0755), 0);
+  const fs::path home = folder.Path() / "home";
+  const fs::path config = home / ".config";
+  const fs::path mates = folder.Path() / "mate";
+  fs::create_directories(config);
+  fs::create_directories(home / "dotfiles" / "vortex");
+  fs::create_directories(mates / "vortex");
+  for (const fs::path& path : {home, config, home / "dotfiles", home / "dotfiles" / "vortex"})
+    ASSERT_EQ(chown(path.c_str(), kOther, kShared), 0);
+  ASSERT_EQ(chmod(config.c_str(), 02775), 0);
+  for (const fs::path& path : {mates, mates / "vortex"})
+    ASSERT_EQ(chown(path.c_str(), kGroupMate, kShared), 0);
+  const fs::path mine = config / "vortex";
+  const fs::path matesFile = mates / "vortex" / "VortexS.txt";
+  const std::string mate = UserName(kGroupMate);
+  const struct {
+    const char* what;
+    std::function<void()> plant;  // makes ~/.config/vortex, or leaves it missing
+    std::string reason;           // empty when written
+    fs::path written;             // where the new line lands
+  } cases[] = {
+      {"a group mate's link to their folder",
+       [&] {
+         fs::create_symlink(mates / "vortex", mine);
+         ASSERT_EQ(lchown(mine.c_str(), kGroupMate, kShared), 0);
+       },
+       mine.string() + " is a link of " + mate + "'s, which is not followed",
+       {}},
+      {"the user's link to a group mate's folder",
+       [&] {
+         fs::create_symlink(mates / "vortex", mine);
+         ASSERT_EQ(lchown(mine.c_str(), kOther, kShared), 0);
+       },
+       "the folder " + (mates / "vortex").string() + " is " + mate + "'s, not yours",
+       {}},
+      {"the user's link to a group mate's link",
+       [&] {
+         fs::create_symlink("vortex", mates / "link");
+         ASSERT_EQ(lchown((mates / "link").c_str(), kGroupMate, kShared), 0);
+         fs::create_symlink(mates / "link", mine);
+         ASSERT_EQ(lchown(mine.c_str(), kOther, kShared), 0);
+       },
+       (mates / "link").string() + " is a link of " + mate + "'s, which is not followed",
+       {}},
+      {"a folder a group mate made",
+       [&] {
+         fs::create_directory(mine);
+         ASSERT_EQ(chown(mine.c_str(), kGroupMate, kShared), 0);
+         ASSERT_EQ(chmod(mine.c_str(), 0777), 0);
+       },
+       "the folder " + mine.string() + " is " + mate + "'s, not yours",
+       {}},
+      {"the user's link to their own folder",
+       [&] {
+         fs::create_symlink(home / "dotfiles" / "vortex", mine);
+         ASSERT_EQ(lchown(mine.c_str(), kOther, kShared), 0);
+       },
+       "", home / "dotfiles" / "vortex" / "VortexS.txt"},
+      {"the user's link up and down again",
+       [&] {
+         fs::create_symlink("../dotfiles/vortex", mine);
+         ASSERT_EQ(lchown(mine.c_str(), kOther, kShared), 0);
+       },
+       "", home / "dotfiles" / "vortex" / "VortexS.txt"},
+      {"nothing there yet", [] {}, "", mine / "VortexS.txt"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(mine);
+    fs::remove(mates / "link");
+    fs::remove(home / "dotfiles" / "vortex" / "VortexS.txt");
+    WriteFile(matesFile, "9,,,1,2\r\n");
+    ASSERT_EQ(chown(matesFile.c_str(), kGroupMate, kShared), 0);
+    ASSERT_EQ(chmod(matesFile.c_str(), 0666), 0);
+    c.plant();
+    if (fs::is_directory(fs::symlink_status(mine))) {
+      WriteFile(mine / "VortexS.txt", "9,,,1,2\r\n");
+      ASSERT_EQ(chown((mine / "VortexS.txt").c_str(), kGroupMate, kShared), 0);
+      ASSERT_EQ(chmod((mine / "VortexS.txt").c_str(), 0666), 0);
+    }
+    // The child ends with 0 when the write failed for the reason expected, or did not.
+    EXPECT_EQ(WriteAs(kOther, kOther, kShared,
+                      [&] {
+                        const std::string failure =
+                            FailureOf([&] { WriteSettings(mine / "VortexS.txt", 1, 1.24, 0); });
+                        if (failure == c.reason) _exit(0);
+                        std::fprintf(stderr, "failure: \"%s\"\n", failure.c_str());
+                        _exit(3);
+                      }),
+              0)
+        << c.what;
+    // Refused, the group mate's file is as it was, wherever it is.
+    for (const fs::path& theirs :
+         {matesFile, c.reason.empty() ? matesFile : mine / "VortexS.txt"}) {
+      EXPECT_EQ(ReadFile(theirs), "9,,,1,2\r\n") << c.what;
+      struct stat info {};
+      ASSERT_EQ(stat(theirs.c_str(), &info), 0) << c.what;
+      EXPECT_EQ(info.st_uid, kGroupMate) << c.what;
+      EXPECT_EQ(info.st_mode & 07777, 0666u) << c.what;
+    }
+    if (!c.written.empty()) EXPECT_EQ(ReadFile(c.written), "1,,,1.24,0\r\n") << c.what;
   }
 }
 

@@ -15,6 +15,8 @@
 
 #include "core/failure_reason.h"
 #include "core/leftover_files.h"
+#include "settings/atomic_replace.h"
+#include "settings/followed_link.h"
 
 namespace vortex {
 namespace {
@@ -64,28 +66,6 @@ unsigned int NewFileMode() {
   return 0666 & ~mask;
 }
 
-// A link the picture would go through, when it is not to be followed: in a sticky
-// folder that everyone may write to (/tmp), one that neither the user nor the
-// folder's owner made, as the kernel's fs.protected_symlinks has it, whether or not
-// that is on; anywhere, one to a file (which the picture would overwrite) unless the
-// file is the user's and so is the link, or the link is the system's (/dev/stdout
-// into a file the shell opened). Empty when it may be followed.
-std::string RefusedLinkReason(const std::string& file, const struct stat& link) {
-  const uid_t user = geteuid();
-  const std::filesystem::path path(file);
-  const std::string folder = path.has_parent_path() ? path.parent_path().string() : ".";
-  struct stat shared {};
-  if (stat(folder.c_str(), &shared) == 0 && (shared.st_mode & S_ISVTX) &&
-      (shared.st_mode & S_IWOTH) && link.st_uid != user && link.st_uid != shared.st_uid)
-    return "it is a link of another user's in a shared folder, which is not followed";
-  struct stat target {};
-  if (stat(file.c_str(), &target) == 0 && S_ISREG(target.st_mode) &&
-      ((link.st_uid != user && link.st_uid != 0) || target.st_uid != user))
-    return "it is a link to a file, and the link or the file is another user's: it is not "
-           "followed";
-  return "";
-}
-
 }  // namespace
 
 OutputFile::OutputFile(const std::string& file) : file_(file) {
@@ -94,23 +74,24 @@ OutputFile::OutputFile(const std::string& file) : file_(file) {
     if (fd_ < 0) Fail(SystemReason(errno));
     return;
   }
-  const std::filesystem::path path(file);
-  const std::string folder = path.has_parent_path() ? path.parent_path().string() : ".";
-  struct stat info {};
-  if (lstat(file.c_str(), &info) != 0) {
-    if (errno != ENOENT) Fail(SystemReason(errno));
-    OpenTemporary(folder, NewFileMode());
-  } else if (S_ISDIR(info.st_mode)) {
-    Fail(SystemReason(EISDIR));
-  } else if (S_ISREG(info.st_mode)) {
-    // Never more than a picture needs: no set-id bits carried over.
-    OpenTemporary(folder, info.st_mode & 0777);
-  } else {
-    if (S_ISLNK(info.st_mode)) {
-      if (const std::string reason = RefusedLinkReason(file, info); !reason.empty()) Fail(reason);
-    }
-    OpenStream();
+  FollowedLink target;
+  try {
+    target = FollowUsersLinks(file);
+  } catch (const FileWriteError& refused) {
+    Fail(refused.Reason());
   }
+  // A device, FIFO or socket is someone's way in or out, never a picture: writing
+  // into /dev/sda through a planted link would destroy a disk. Only a regular file
+  // is replaced, in its own folder.
+  if (target.exists && S_ISDIR(target.info.st_mode)) Fail(SystemReason(EISDIR));
+  if (target.exists && !S_ISREG(target.info.st_mode))
+    Fail(target.linked ? "it is a link to something that is not a file"
+                       : "it is not a regular file");
+  final_ = target.path.string();
+  const std::string folder =
+      target.path.has_parent_path() ? target.path.parent_path().string() : ".";
+  // Never more than a picture needs: no set-id bits carried over.
+  OpenTemporary(folder, target.exists ? target.info.st_mode & 0777 : NewFileMode());
 }
 
 OutputFile::~OutputFile() {
@@ -121,23 +102,10 @@ OutputFile::~OutputFile() {
   }
 }
 
-// A device, FIFO or socket is someone's way in or out; a link is where its owner
-// chose to send the picture. Neither is replaced: the picture goes through them.
-void OutputFile::OpenStream() {
-  fd_ = open(file_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (fd_ < 0) Fail(SystemReason(errno));
-  struct stat info {};
-  if (fstat(fd_, &info) == 0 && S_ISREG(info.st_mode) && ftruncate(fd_, 0) != 0) {
-    const int error = errno;
-    close(TakeDescriptor());
-    Fail(SystemReason(error));
-  }
-}
-
 void OutputFile::OpenTemporary(const std::string& folder, unsigned int mode) {
   RemoveLeftoverFiles(folder, IsPartialName, kLeftoverAge);
   mode_ = mode;
-  const std::string name = std::filesystem::path(file_).filename().string();
+  const std::string name = std::filesystem::path(final_).filename().string();
   std::string temporary = folder + "/." + name + kPartialMark + "XXXXXX";
   if (temporary.size() >= sizeof gPartial) Fail(SystemReason(ENAMETOOLONG));
   CatchEndingSignals();
@@ -174,7 +142,7 @@ void OutputFile::Commit() {
   if (!temporary_.empty()) {
     // mkostemp made it private; it gets the replaced file's mode, or a new file's.
     if (chmod(temporary_.c_str(), mode_) != 0) Fail(SystemReason(errno));
-    if (rename(temporary_.c_str(), file_.c_str()) != 0) Fail(SystemReason(errno));
+    if (rename(temporary_.c_str(), final_.c_str()) != 0) Fail(SystemReason(errno));
     gPartialSet = 0;
   }
   committed_ = true;

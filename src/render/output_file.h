@@ -3,11 +3,11 @@
 // into place only when complete, keeping the mode of the file it replaces: a write
 // that fails, or a renderer stopped by SIGINT, SIGTERM or SIGHUP, leaves no partial
 // picture behind, and the leftovers of one killed outright go with the next run in
-// that folder once they are old; nothing else there is touched. Anything else that is
-// already there (a device, a FIFO, a socket, a link such as /dev/stdout) is written
-// straight into and never replaced; a link is followed only as the kernel's
-// protected_symlinks would in a shared sticky folder, and to a file only when the link
-// and the file are the user's. "-" is standard output.
+// that folder once they are old; nothing else there is touched. Only a regular file
+// is ever written: a device, FIFO or socket at the path, or at the end of a link,
+// is refused and stays as it was. A link is followed only as for the settings file
+// (settings/followed_link.h), and the file it leads to is replaced in its own folder.
+// "-" is standard output, whatever it is.
 #pragma once
 
 #include <string>
@@ -31,11 +31,11 @@ class OutputFile {
   [[noreturn]] void Fail(const std::string& reason) const;
 
  private:
-  void OpenStream();
   void OpenTemporary(const std::string& folder, unsigned int mode);
 
   std::string file_;
-  std::string temporary_;  // empty when streaming
+  std::string final_;      // where the picture lands: file_, its links followed
+  std::string temporary_;  // empty for standard output
   unsigned int mode_ = 0;  // of the replaced file, or what a new file gets
   int fd_ = -1;
   bool committed_ = false;

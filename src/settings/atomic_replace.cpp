@@ -3,6 +3,8 @@
 #include "core/failure_reason.h"
 #include "core/home_folder.h"
 #include "core/leftover_files.h"
+#include "settings/folders_on_the_way.h"
+#include "settings/followed_link.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -115,45 +117,6 @@ void ReplaceFileContents(const fs::path& file, const std::string& contents,
 
 namespace {
 
-constexpr int kMostLinks = 40;  // as the kernel's own limit on links in a path
-
-struct Target {
-  fs::path path;        // the file that the path resolves to
-  bool linked = false;  // reached through a link
-  bool exists = false;
-  struct stat info {};
-};
-
-// Follows links at the last component of the path; the folders on the way are the
-// kernel's business. A link is followed only when it and what it leads to are the
-// running user's (root's only when root's): a link planted by another user would
-// otherwise have us overwrite that user's choice of file, /etc/passwd for root.
-Target ResolveTarget(const fs::path& file) {
-  Target target{file};
-  const uid_t user = geteuid();
-  for (int hops = 0;; ++hops) {
-    if (lstat(target.path.c_str(), &target.info) != 0) {
-      if (errno != ENOENT) throw FileWriteError(file, SystemReason(errno));
-      return target;
-    }
-    if (!S_ISLNK(target.info.st_mode)) {
-      target.exists = true;
-      if (target.linked && target.info.st_uid != user)
-        throw FileWriteError(file,
-                             "it is a link to a file of another user's, which is not followed");
-      return target;
-    }
-    if (target.info.st_uid != user)
-      throw FileWriteError(file, "it is a link of another user's, which is not followed");
-    if (hops == kMostLinks) throw FileWriteError(file, SystemReason(ELOOP));
-    std::error_code error;
-    const fs::path next = fs::read_symlink(target.path, error);
-    if (error) throw FileWriteError(file, SystemReason(error));
-    target.path = next.is_absolute() ? next : target.path.parent_path() / next;
-    target.linked = true;
-  }
-}
-
 // A file its owner made read-only is left as it is, and the write says so.
 void RefuseReadOnly(const fs::path& file, mode_t mode) {
   if (mode & S_IWUSR) return;
@@ -230,12 +193,13 @@ void RefuseRootInOthersFolder(const fs::path& file) {
 void ReplaceFileContents(const fs::path& file, const std::string& contents,
                          const std::function<bool()>& unchanged) {
   RefuseRootInOthersFolder(file);
+  RefuseOthersFoldersOnTheWay(file);
   std::error_code error;
   if (file.has_parent_path() && !fs::is_symlink(fs::symlink_status(file, error))) {
     fs::create_directories(file.parent_path(), error);
     if (error) throw FileWriteError(file, SystemReason(error));
   }
-  const Target target = ResolveTarget(file);
+  const FollowedLink target = FollowUsersLinks(file);
   // Through a link only a file is replaced: a link to a device or a folder is not
   // the user's settings, and replacing it could harm the system.
   if (target.linked && target.exists && !S_ISREG(target.info.st_mode))

@@ -1,5 +1,8 @@
 #include "platform/idle/autostart_entry.h"
 
+#include <cstdio>
+#include <stdexcept>
+
 #include "core/home_folder.h"
 
 namespace vortex {
@@ -27,6 +30,23 @@ std::string ExecArgument(const std::string& argument) {
   return quoted + "\"";
 }
 
+// Control characters as C escapes, so that the message stays one line.
+std::string Printable(const std::string& text) {
+  std::string shown;
+  for (const char c : text) {
+    const auto code = static_cast<unsigned char>(c);
+    if (c == '\n')
+      shown += "\\n";
+    else if (code < 0x20 || code == 0x7f) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\x%02x", code);
+      shown += escape;
+    } else
+      shown += c;
+  }
+  return shown;
+}
+
 }  // namespace
 
 std::filesystem::path AutostartEntryFile() {
@@ -40,6 +60,14 @@ std::filesystem::path AutostartEntryFile() {
 }
 
 std::string AutostartEntry(const std::filesystem::path& program, const std::string& minutes) {
+  // A line break would end the Exec line and start keys of the path's choosing; no
+  // value of a desktop entry may hold a control character, quoted or not.
+  for (const char c : program.string()) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+      throw std::invalid_argument("the path of this program, " + Printable(program.string()) +
+                                  ", has a control character in it, which an autostart entry "
+                                  "cannot hold: install it where its path has none");
+  }
   return "[Desktop Entry]\n"
          "Type=Application\n"
          "Name=Vortex when idle\n"

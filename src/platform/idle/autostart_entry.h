@@ -12,7 +12,9 @@ namespace vortex {
 std::filesystem::path AutostartEntryFile();
 
 // The entry's text: `program --on-idle MINUTES`, the program's path quoted as the
-// desktop files want it where a space or a special character needs it.
+// desktop files want it where a space or a special character needs it. Throws
+// std::invalid_argument, in one line, when the path holds a control character (a
+// line break): no desktop entry value can.
 std::string AutostartEntry(const std::filesystem::path& program, const std::string& minutes);
 
 }  // namespace vortex

@@ -18,6 +18,7 @@
 #include "platform/idle/saver_daemons.h"
 #include "platform/posix/instance_lock.h"
 #include "settings/atomic_replace.h"
+#include "settings/folders_on_the_way.h"
 
 namespace vortex {
 namespace {
@@ -136,6 +137,8 @@ int Enable(const IdleCommand& command) {
     ReplaceFileContents(entry, AutostartEntry(ThisProgram(), command.minutes));
   } catch (const FileWriteError& failure) {
     return Refuse(failure.what());
+  } catch (const std::invalid_argument& refused) {
+    return Refuse(refused.what());
   }
   StopWatcher();
   if (!StartWatcher(command)) return 1;
@@ -149,6 +152,16 @@ int Enable(const IdleCommand& command) {
 
 int Disable() {
   const std::filesystem::path entry = AutostartEntryFile();
+  // Removed only from the user's own folder, as it is written: never through a link
+  // another user planted on the way.
+  try {
+    if (!entry.empty()) {
+      RefuseRootInOthersFolder(entry);
+      RefuseOthersFoldersOnTheWay(entry);
+    }
+  } catch (const FileWriteError& refused) {
+    return Refuse("cannot remove " + entry.string() + ": " + refused.Reason());
+  }
   std::error_code error;
   const bool removed = !entry.empty() && std::filesystem::remove(entry, error);
   if (error) return Refuse("cannot remove " + entry.string() + ": " + error.message());
