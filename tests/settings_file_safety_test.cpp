@@ -436,6 +436,7 @@ TEST(SettingsFileSafetyTest, EveryFolderOnTheWayIsTheUsersOrRoots) {
   ASSERT_EQ(chmod(config.c_str(), 02775), 0);
   for (const fs::path& path : {mates, mates / "vortex"})
     ASSERT_EQ(chown(path.c_str(), kGroupMate, kShared), 0);
+  ASSERT_EQ(chmod((mates / "vortex").c_str(), 02775), 0);  // shared with the group too
   const fs::path mine = config / "vortex";
   const fs::path matesFile = mates / "vortex" / "VortexS.txt";
   const std::string mate = UserName(kGroupMate);

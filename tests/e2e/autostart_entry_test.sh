@@ -50,6 +50,7 @@ mkdir -p "$theirs"
 printf '[Desktop Entry]\nType=Application\nName=Theirs\nExec=true\n' >"$theirs/vortex-on-idle.desktop"
 chmod 666 "$theirs/vortex-on-idle.desktop"
 chown -R "$mate:$group" "$E2E_TMP/mate"
+chmod 2775 "$theirs"  # shared with the group, as their ~/.config is
 before=$(stat -c '%u %a %s %Y' "$theirs/vortex-on-idle.desktop")
 their_file_is_as_it_was() {
   [ "$(stat -c '%u %a %s %Y' "$theirs/vortex-on-idle.desktop")" = "$before" ] &&
