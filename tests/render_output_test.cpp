@@ -154,12 +154,16 @@ TEST_F(RenderOutputTest, AFifoOrASocketIsNeitherWrittenIntoNorReplaced) {
 }
 
 // "-", with standard output a pipe, as in `vortex-render ... | display`. /dev/stdout
-// is a link to that pipe, and so refused: nothing reaches the pipe through it.
+// is a link to that pipe, and so refused (a link of root's, for other users): nothing
+// reaches the pipe through it. The child ends with 3 when refused for that reason.
 TEST_F(RenderOutputTest, StandardOutputIsDashAndTakesThePictureThroughAPipe) {
   const struct {
     const char* out;
-    bool written;
-  } cases[] = {{"-", true}, {"/dev/stdout", false}};
+    std::string refusal;  // empty when written
+  } cases[] = {
+      {"-", ""},
+      {"/dev/stdout", geteuid() == 0 ? "it is a link to something that is not a file"
+                                     : "it is a link of another user's, which is not followed"}};
   for (const auto& c : cases) {
     for (const char* option : {"--out", "--gif"}) {
       int pipeFds[2];
@@ -170,12 +174,10 @@ TEST_F(RenderOutputTest, StandardOutputIsDashAndTakesThePictureThroughAPipe) {
         dup2(pipeFds[1], STDOUT_FILENO);
         close(pipeFds[0]);
         close(pipeFds[1]);
-        try {
-          Render(settings_, option, c.out);
-        } catch (...) {
-          _exit(3);
-        }
-        _exit(0);
+        const std::string failure = FailureOf(settings_, option, c.out);
+        _exit(failure.empty()                                                      ? 0
+              : failure == "cannot write " + std::string(c.out) + ": " + c.refusal ? 3
+                                                                                   : 4);
       }
       close(pipeFds[1]);
       const std::string bytes = ReadAll(pipeFds[0]);
@@ -183,8 +185,8 @@ TEST_F(RenderOutputTest, StandardOutputIsDashAndTakesThePictureThroughAPipe) {
       int status = 0;
       ASSERT_EQ(waitpid(child, &status, 0), child);
       ASSERT_TRUE(WIFEXITED(status)) << c.out << " " << option;
-      EXPECT_EQ(WEXITSTATUS(status), c.written ? 0 : 3) << c.out << " " << option;
-      if (c.written)
+      EXPECT_EQ(WEXITSTATUS(status), c.refusal.empty() ? 0 : 3) << c.out << " " << option;
+      if (c.refusal.empty())
         EXPECT_TRUE(IsPicture(bytes, option, 40)) << c.out << " " << option;
       else
         EXPECT_EQ(bytes, "") << c.out << " " << option;

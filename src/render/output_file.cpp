@@ -84,7 +84,12 @@ OutputFile::OutputFile(const std::string& file) : file_(file) {
   // into /dev/sda through a planted link would destroy a disk. Only a regular file
   // is replaced, in its own folder.
   if (target.exists && S_ISDIR(target.info.st_mode)) Fail(SystemReason(EISDIR));
-  if (target.exists && !S_ISREG(target.info.st_mode))
+  // The kernel's links (/dev/stdout into a pipe) name no path: what they lead to tells.
+  struct stat followed {};
+  const bool linkedElsewhere =
+      target.linked && !target.exists && stat(file.c_str(), &followed) == 0;
+  if ((target.exists && !S_ISREG(target.info.st_mode)) ||
+      (linkedElsewhere && !S_ISREG(followed.st_mode)))
     Fail(target.linked ? "it is a link to something that is not a file"
                        : "it is not a regular file");
   final_ = target.path.string();
