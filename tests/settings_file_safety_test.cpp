@@ -469,6 +469,15 @@ TEST(SettingsFileSafetyTest, EveryFolderOnTheWayIsTheUsersOrRoots) {
        },
        (mates / "link").string() + " is a link of " + mate + "'s, which is not followed",
        {}},
+      {"the user's link at the file into a group mate's folder",
+       [&] {
+         fs::create_directory(mine);
+         ASSERT_EQ(chown(mine.c_str(), kOther, kShared), 0);
+         fs::create_symlink(mates / "vortex" / "new.txt", mine / "VortexS.txt");
+         ASSERT_EQ(lchown((mine / "VortexS.txt").c_str(), kOther, kShared), 0);
+       },
+       "the folder " + (mates / "vortex").string() + " is " + mate + "'s, not yours",
+       {}},
       {"a folder a group mate made",
        [&] {
          fs::create_directory(mine);
@@ -499,7 +508,10 @@ TEST(SettingsFileSafetyTest, EveryFolderOnTheWayIsTheUsersOrRoots) {
     ASSERT_EQ(chown(matesFile.c_str(), kGroupMate, kShared), 0);
     ASSERT_EQ(chmod(matesFile.c_str(), 0666), 0);
     c.plant();
-    if (fs::is_directory(fs::symlink_status(mine))) {
+    struct stat planted {};
+    const bool matesFolder = lstat(mine.c_str(), &planted) == 0 && S_ISDIR(planted.st_mode) &&
+                             planted.st_uid == kGroupMate;
+    if (matesFolder) {
       WriteFile(mine / "VortexS.txt", "9,,,1,2\r\n");
       ASSERT_EQ(chown((mine / "VortexS.txt").c_str(), kGroupMate, kShared), 0);
       ASSERT_EQ(chmod((mine / "VortexS.txt").c_str(), 0666), 0);
@@ -515,16 +527,18 @@ TEST(SettingsFileSafetyTest, EveryFolderOnTheWayIsTheUsersOrRoots) {
                       }),
               0)
         << c.what;
-    // Refused, the group mate's file is as it was, wherever it is.
-    for (const fs::path& theirs :
-         {matesFile, c.reason.empty() ? matesFile : mine / "VortexS.txt"}) {
+    // The group mate's files are as they were, wherever they are.
+    for (const fs::path& theirs : {matesFile, matesFolder ? mine / "VortexS.txt" : matesFile}) {
       EXPECT_EQ(ReadFile(theirs), "9,,,1,2\r\n") << c.what;
       struct stat info {};
       ASSERT_EQ(stat(theirs.c_str(), &info), 0) << c.what;
       EXPECT_EQ(info.st_uid, kGroupMate) << c.what;
       EXPECT_EQ(info.st_mode & 07777, 0666u) << c.what;
     }
-    if (!c.written.empty()) EXPECT_EQ(ReadFile(c.written), "1,,,1.24,0\r\n") << c.what;
+    EXPECT_EQ(Names(mates / "vortex"), std::set<std::string>{"VortexS.txt"}) << c.what;
+    if (!c.written.empty()) {
+      EXPECT_EQ(ReadFile(c.written), "1,,,1.24,0\r\n") << c.what;
+    }
   }
 }
 

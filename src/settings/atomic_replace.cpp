@@ -200,6 +200,14 @@ void ReplaceFileContents(const fs::path& file, const std::string& contents,
     if (error) throw FileWriteError(file, SystemReason(error));
   }
   const FollowedLink target = FollowUsersLinks(file);
+  // The folder the link leads into is written in too, so it is checked as well.
+  if (target.linked) {
+    try {
+      RefuseOthersFoldersOnTheWay(target.path);
+    } catch (const FileWriteError& refused) {
+      throw FileWriteError(file, refused.Reason());
+    }
+  }
   // Through a link only a file is replaced: a link to a device or a folder is not
   // the user's settings, and replacing it could harm the system.
   if (target.linked && target.exists && !S_ISREG(target.info.st_mode))
