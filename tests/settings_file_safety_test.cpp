@@ -542,6 +542,32 @@ TEST(SettingsFileSafetyTest, EveryFolderOnTheWayIsTheUsersOrRoots) {
   }
 }
 
+// Once checked, the folder is held: one put at its place later (here just before the
+// rename, by another user's link to their folder) is not written in; the write lands
+// in the folder that was checked, wherever it has been moved.
+TEST(SettingsFileSafetyTest, TheFolderCheckedIsTheFolderWrittenIn) {
+  if (geteuid() != 0) GTEST_SKIP() << "another user's folder takes root";
+  TempFolder folder;
+  const fs::path config = folder.Path() / "config";
+  const fs::path theirs = folder.Path() / "theirs";
+  fs::create_directories(config / "vortex");
+  fs::create_directories(theirs);
+  WriteFile(theirs / "VortexS.txt", "9,,,1,2\r\n");
+  for (const fs::path& path : {theirs, theirs / "VortexS.txt"})
+    ASSERT_EQ(chown(path.c_str(), kOther, kOther), 0);
+  ASSERT_EQ(chmod((theirs / "VortexS.txt").c_str(), 0666), 0);
+  ReplaceFileContents(config / "vortex" / "VortexS.txt", "1,,,1.24,0\r\n", [&] {
+    fs::rename(config / "vortex", config / "moved");
+    fs::create_symlink(theirs, config / "vortex");
+    EXPECT_EQ(lchown((config / "vortex").c_str(), kOther, kOther), 0);
+    return true;
+  });
+  EXPECT_EQ(ReadFile(config / "moved" / "VortexS.txt"), "1,,,1.24,0\r\n");
+  EXPECT_EQ(ReadFile(theirs / "VortexS.txt"), "9,,,1,2\r\n");
+  EXPECT_EQ(Names(theirs), std::set<std::string>{"VortexS.txt"});
+  EXPECT_EQ(Names(config / "moved"), std::set<std::string>{"VortexS.txt"});
+}
+
 // Root with another user's HOME (sudo -E, an admin's loop over homes) would leave
 // that user a root-owned file, or folder, they can no longer change: refused, naming
 // the user to run it as, and nothing is made.

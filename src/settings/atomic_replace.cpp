@@ -135,29 +135,48 @@ mode_t NewFileMode() {
 }
 
 // An open, locked temporary file that is still the one its name shows (a cleaner in
-// another process may have taken it for stale between its creation and the lock).
+// another process may have taken it for stale between its creation and the lock),
+// in the folder held open.
 struct Temporary {
   std::string path;
+  std::string name;
   int fd = -1;
 };
 
-Temporary CreateTemporary(const fs::path& file, const fs::path& folder, const std::string& prefix) {
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_ino == b.st_ino && a.st_dev == b.st_dev;
+}
+
+Temporary CreateTemporary(const fs::path& file, const fs::path& folder, int folderFd,
+                          const struct stat& held, const std::string& prefix) {
   for (;;) {
-    Temporary temporary{(folder / (prefix + "XXXXXX")).string()};
+    Temporary temporary;
+    temporary.path = (folder / (prefix + "XXXXXX")).string();
     // mkostemp: O_CREAT | O_EXCL, mode 0600, so a planted file or link is never opened.
     temporary.fd = mkostemp(temporary.path.data(), O_CLOEXEC);
     if (temporary.fd < 0) throw FileWriteError(file, SystemReason(errno));
+    temporary.name = fs::path(temporary.path).filename().string();
     // A file system without locks still gets its write; only the cleanup is lost.
     int locked = flock(temporary.fd, LOCK_EX);
     while (locked != 0 && errno == EINTR) locked = flock(temporary.fd, LOCK_EX);
-    struct stat opened = {}, named = {};
+    struct stat opened = {}, named = {}, there = {};
     const bool ours = fstat(temporary.fd, &opened) == 0 &&
-                      lstat(temporary.path.c_str(), &named) == 0 && named.st_ino == opened.st_ino &&
-                      named.st_dev == opened.st_dev;
+                      fstatat(folderFd, temporary.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                      SameFile(named, opened);
     if (ours) return temporary;
     close(temporary.fd);
+    // Made in another folder put at the held one's place: written nowhere.
+    if (stat(folder.c_str(), &there) != 0 || !SameFile(there, held))
+      throw FileWriteError(file, "its folder was moved while it was being written");
   }
 }
+
+struct HeldFolder {
+  int fd = -1;
+  ~HeldFolder() {
+    if (fd >= 0) close(fd);
+  }
+};
 
 ssize_t WriteAll(int fd, const std::string& contents) {
   size_t done = 0;
@@ -226,13 +245,19 @@ void ReplaceFileContents(const fs::path& file, const std::string& contents,
   const fs::path folder = target.path.has_parent_path() ? target.path.parent_path() : fs::path(".");
   const std::string prefix = target.path.filename().string() + kTemporaryMark;
 
+  // Held from here on: a folder put at its place after the checks above, by a user
+  // who may write in the folder above it, is not the one written in.
+  HeldFolder held{open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (held.fd < 0) throw FileWriteError(file, SystemReason(errno));
+  const struct stat heldInfo = RefuseOthersHeldFolder(file, folder, held.fd);
+
   // A live writer holds its lock until it has renamed its file: age does not matter.
   RemoveLeftoverFiles(
       folder, [&](const std::string& name) { return IsTemporaryOf(name, prefix); },
       std::chrono::seconds(0));
-  Temporary temporary = CreateTemporary(file, folder, prefix);
+  Temporary temporary = CreateTemporary(file, folder, held.fd, heldInfo, prefix);
   auto fail = [&](int failure) {
-    unlink(temporary.path.c_str());
+    unlinkat(held.fd, temporary.name.c_str(), 0);
     close(temporary.fd);
     throw FileWriteError(file, SystemReason(failure));
   };
@@ -245,11 +270,12 @@ void ReplaceFileContents(const fs::path& file, const std::string& contents,
       fchown(temporary.fd, static_cast<uid_t>(-1), target.info.st_gid) != 0)
     mode &= ~static_cast<mode_t>(S_IRWXG);
   if (unchanged && !unchanged()) {
-    unlink(temporary.path.c_str());
+    unlinkat(held.fd, temporary.name.c_str(), 0);
     close(temporary.fd);
     throw FileChangedError(file);
   }
-  if (rename(temporary.path.c_str(), target.path.c_str()) != 0) fail(errno);
+  if (renameat(held.fd, temporary.name.c_str(), held.fd, target.path.filename().c_str()) != 0)
+    fail(errno);
   // The mode comes after the rename, so that a temporary file killed with us at any
   // point stays private (mode 0600), as the cleanup of leftovers requires. Killed
   // just here, the file keeps the new contents, only readable by its owner alone.
@@ -258,11 +284,7 @@ void ReplaceFileContents(const fs::path& file, const std::string& contents,
   close(temporary.fd);
   // The rename itself reaches the disk with the folder. The new file is in place
   // whatever this says, so a failure here is not a failed write.
-  const int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folderFd >= 0) {
-    fsync(folderFd);
-    close(folderFd);
-  }
+  fsync(held.fd);
 }
 
 #endif

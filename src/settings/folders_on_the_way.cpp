@@ -86,6 +86,14 @@ void RefuseOthersFoldersOnTheWay(const std::filesystem::path& file) {
   }
 }
 
+struct stat RefuseOthersHeldFolder(const std::filesystem::path& file,
+                                   const std::filesystem::path& folder, int folderFd) {
+  struct stat info {};
+  if (fstat(folderFd, &info) != 0) throw FileWriteError(file, SystemReason(errno));
+  if (!UsersOrRoots(info.st_uid)) Refuse(file, folder, info.st_uid, false);
+  return info;
+}
+
 }  // namespace vortex
 
 #else

@@ -4,6 +4,10 @@
 // theirs with one of ours. POSIX only; nothing on Windows.
 #pragma once
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <filesystem>
 
 namespace vortex {
@@ -15,5 +19,12 @@ namespace vortex {
 // writer's to make. Throws FileWriteError (settings/atomic_replace.h) naming `file`,
 // and the folder or link and its owner.
 void RefuseOthersFoldersOnTheWay(const std::filesystem::path& file);
+
+#ifndef _WIN32
+// The same for the folder held open as `folderFd` (at `folder`), which the writer
+// then writes in whatever is put at that path later. Returns its status.
+struct stat RefuseOthersHeldFolder(const std::filesystem::path& file,
+                                   const std::filesystem::path& folder, int folderFd);
+#endif
 
 }  // namespace vortex
