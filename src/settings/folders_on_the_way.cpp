@@ -36,11 +36,11 @@ bool OnlyItsOwnerChanges(const struct stat& info) {
                             : "the folder " + where.string() + " is " + name + "'s, not yours");
 }
 
-// The parts of a path, last first, to be taken from the back.
-void PushParts(const std::filesystem::path& path, std::vector<std::string>& parts) {
+// The components of a path, last first, to be taken from the back.
+void PushComponents(const std::filesystem::path& path, std::vector<std::string>& components) {
   std::vector<std::string> forward;
-  for (const auto& part : path.relative_path()) forward.push_back(part.string());
-  parts.insert(parts.end(), forward.rbegin(), forward.rend());
+  for (const auto& component : path.relative_path()) forward.push_back(component.string());
+  components.insert(components.end(), forward.rbegin(), forward.rend());
 }
 
 }  // namespace
@@ -49,20 +49,20 @@ void RefuseOthersFoldersOnTheWay(const std::filesystem::path& file) {
   std::error_code error;
   const std::filesystem::path absolute = std::filesystem::absolute(file, error);
   if (error) throw FileWriteError(file, SystemReason(error));
-  std::vector<std::string> parts;
-  PushParts(absolute.parent_path(), parts);
+  std::vector<std::string> components;
+  PushComponents(absolute.parent_path(), components);
   // The deepest folder there is, reached as the kernel would reach it.
   std::filesystem::path reached = "/";
   int links = 0;
-  while (!parts.empty()) {
-    const std::string part = parts.back();
-    parts.pop_back();
-    if (part.empty() || part == ".") continue;
-    if (part == "..") {
+  while (!components.empty()) {
+    const std::string component = components.back();
+    components.pop_back();
+    if (component.empty() || component == ".") continue;
+    if (component == "..") {
       reached = reached.parent_path();
       continue;
     }
-    const std::filesystem::path next = reached / part;
+    const std::filesystem::path next = reached / component;
     struct stat info {};
     if (lstat(next.c_str(), &info) != 0) break;  // the writer makes the rest
     if (S_ISLNK(info.st_mode)) {
@@ -71,7 +71,7 @@ void RefuseOthersFoldersOnTheWay(const std::filesystem::path& file) {
       const std::filesystem::path target = std::filesystem::read_symlink(next, error);
       if (error) throw FileWriteError(file, SystemReason(error));
       if (target.is_absolute()) reached = "/";
-      PushParts(target, parts);
+      PushComponents(target, components);
       continue;
     }
     if (!S_ISDIR(info.st_mode)) break;  // the write itself says what is wrong
