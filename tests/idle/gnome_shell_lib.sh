@@ -97,6 +97,7 @@ start_gnome_shell_session() {
   GNOME_SESSION_PID=$!
   wait_for "owned org.gnome.Shell && owned org.gnome.Mutter.IdleMonitor" 90 ||
     fail "gnome-shell did not start: $(tail -30 "$WL_TMP/gnome-session.log")"
+  SHELL_PID=$(pgrep -P "$GNOME_SESSION_PID" -x gnome-shell)
   wait_for "ls '$WL_TMP/run' | grep -q '^wayland-[0-9]*$'" 10 || fail "the shell has no Wayland socket"
   WAYLAND_DISPLAY=$(ls "$WL_TMP/run" | grep '^wayland-[0-9]*$' | head -1)
   export WAYLAND_DISPLAY
@@ -116,7 +117,7 @@ end_gnome_shell_session() {
   kill "$GNOME_SESSION_PID" "$INPUT_PID" "$WIREPLUMBER_PID" "$PIPEWIRE_PID" 2>/dev/null || true
   kill "$BUS_PID" 2>/dev/null || true
   wait "$GNOME_SESSION_PID" "$INPUT_PID" "$WIREPLUMBER_PID" "$PIPEWIRE_PID" 2>/dev/null || true
-  wait_for "! pgrep -u $WL_USER -x gnome-shell >/dev/null" 20 || fail "gnome-shell outlived its session"
+  wait_for "! running $SHELL_PID" 20 || fail "gnome-shell outlived its session"
   BUS_PID='' WAYLAND_DISPLAY=''
 }
 
@@ -138,7 +139,7 @@ shell_shield_up() {
   in_session --dest org.gnome.Shell.ScreenShield --object-path /org/gnome/ScreenSaver \
     --method org.gnome.ScreenSaver.GetActive | grep -q true
 }
-# logind's Lock and Unlock for the session, as `loginctl lock-session` sends them.
+# logind's Lock (or Unlock) for the session, as `loginctl lock-session` sends it.
 login_session() {
   as_user "$SYSTEM_BUS" gdbus call --system --dest org.freedesktop.login1 \
     --object-path /org/freedesktop/login1/session/c1 \
