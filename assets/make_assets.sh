@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Makes the pictures in this folder: the loader's title banner, its five loading frames
-# and its label, the settings dialog's background, vortex.scr's icon and the
-# installer's side and header pictures. The glyphs are our own, drawn by
-# vortex-render; the text is DejaVu Sans Bold. Every picture but the
+# and its label, the settings dialog's background, vortex.scr's icon (and the same icon
+# in the hicolor theme's sizes) and the installer's side and header pictures. The glyphs
+# are our own, drawn by vortex-render; the text is DejaVu Sans Bold. Every picture but the
 # icon is 24-bit RGB without alpha, and the same command makes the same files again
 # (fixed seeds).
 #
@@ -134,6 +134,16 @@ for size in 16 20 24 32 40 48 64 256; do
   icons+=("$work/icon_$size.png")
 done
 "$convert" "${icons[@]}" "$out/vortex.ico"
+# The same icon for Linux desktops, in the hicolor theme's layout at its usual sizes: the
+# shells show it for vortex.desktop, the run's windows.
+for size in 16 24 32 48 64 128 256; do
+  mkdir -p "$out/hicolor/${size}x$size/apps"
+  if [ -e "$work/icon_$size.png" ]; then
+    cp "$work/icon_$size.png" "$out/hicolor/${size}x$size/apps/vortex.png"
+  else
+    DrawTile "$size" "$out/hicolor/${size}x$size/apps/vortex.png"
+  fi
+done
 # The sizes side by side, on a light and on a dark taskbar colour, for the docs.
 if [ -n "${ICON_SHEET:-}" ]; then
   for background in 'rgb(243,243,243)' 'rgb(32,32,32)'; do
@@ -159,4 +169,4 @@ DrawTile 96 "$work/side_tile.png"
   \( -size 150x57 gradient:"$bright_green"-"$deep_green" \) "$work/header_mask.png" -composite \
   -strip -type TrueColor BMP3:"$out/installer_header.bmp"
 
-echo "made title_banner.png, loading_1.png to loading_5.png, label.png, dialog_background.png, vortex.ico and the installer's BMPs in $out"
+echo "made title_banner.png, loading_1.png to loading_5.png, label.png, dialog_background.png, vortex.ico, hicolor/ and the installer's BMPs in $out"

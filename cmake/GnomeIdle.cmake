@@ -4,6 +4,7 @@
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
 set(VORTEX_GNOME_IDLE_SOURCES ${PROJECT_SOURCE_DIR}/src/platform/idle/gnome_idle.cpp
+    ${PROJECT_SOURCE_DIR}/src/platform/idle/gnome_overview.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/idle/gnome_blank_delay.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/idle/logind_session.cpp)
 add_library(vortex_gnome_idle STATIC ${VORTEX_GNOME_IDLE_SOURCES})

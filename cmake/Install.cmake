@@ -1,7 +1,8 @@
 # `cmake --install` and the Debian package (`cpack -G DEB`): the program where
 # xscreensaver looks for its display programs, the xscreensaver settings file, the
 # theme entry of mate-screensaver and xfce4-screensaver, xsecurelock's saver module, the man pages, desktop
-# entries for the settings dialog, the xscreensaver helper and the idle watcher, and Debian's documents. vortex-render goes with them: it
+# entries for the settings dialog, the xscreensaver helper, the idle watcher and the run's
+# windows (with the icon), and Debian's documents. vortex-render goes with them: it
 # makes stills and GIFs of the same rain, and it is what needs giflib and libpng.
 if(TARGET vortex AND TARGET vortex-render)
   include(GNUInstallDirs)
@@ -29,6 +30,10 @@ if(TARGET vortex AND TARGET vortex-render)
                 ${VORTEX_PACKAGING}/vortex-on-idle-enable.desktop
                 ${VORTEX_PACKAGING}/vortex-on-idle-disable.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  # The run's windows carry the application id "vortex": shells find this entry by it,
+  # and show its icon (hicolor, the sizes of assets/hicolor) in their docks and switchers.
+  install(FILES ${VORTEX_PACKAGING}/vortex.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
   # The theme entry that mate-screensaver and xfce4-screensaver list, in the form of
   # the entries xscreensaver-data puts beside it.
   install(FILES ${VORTEX_PACKAGING}/vortex-screensaver.desktop

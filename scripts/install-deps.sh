@@ -22,6 +22,7 @@ packages=(
   sway swayidle grim wtype weston
   nsis zip unzip file icoutils lintian mate-screensaver dbus-x11
   mutter kwin-wayland dbus libglib2.0-bin gsettings-desktop-schemas python3-dbus python3-gi
+  gnome-shell gnome-session-bin gjs
   pipewire wireplumber gstreamer1.0-pipewire gstreamer1.0-tools gstreamer1.0-plugins-base
   gstreamer1.0-plugins-good
   emscripten chromium

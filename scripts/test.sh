@@ -44,6 +44,9 @@ timeout 150 bash tests/wayland/kwin_idle_test.sh build/vortex build/tests/virtua
 timeout 120 bash tests/idle/gnome_idle_test.sh build/vortex build/tests/virtual_pointer \
   build/tests/gnome_idle_probe
 timeout 150 bash tests/idle/gnome_watcher_test.sh build/vortex build/tests/virtual_pointer
+# The real GNOME Shell, headless, started by gnome-session with gnome-settings-daemon:
+# one login shared by all its cases (about a minute).
+timeout 300 bash tests/idle/gnome_shell_test.sh build/vortex build/tests/virtual_pointer
 
 # Hosted mode under the real xscreensaver and xsecurelock, the xscreensaver helper
 # and the settings hosted mode shares with the dialog, the idle watcher on X11 (and

@@ -49,6 +49,15 @@ for band in 0 1 2; do
 done
 pass "green rain across the screen"
 
+# Every window of the run names vortex.desktop, whose icon shells show for it.
+windows=$(top_windows | grep -E '"Form1"|\(has no name\)' | awk '{ print $1 }')
+[ -n "$windows" ] || fail "no window of the run"
+for window in $windows; do
+  xprop -id "$window" WM_CLASS | grep -qx 'WM_CLASS(STRING) = "vortex", "vortex"' ||
+    fail "window $window: $(xprop -id "$window" WM_CLASS)"
+done
+pass "the run's windows have the class vortex"
+
 # A run loads no part of the settings dialog: neither its module nor FLTK.
 ! grep -E 'vortex-dialog|libfltk' "/proc/$run/maps" >/dev/null ||
   fail "the run mapped the dialog: $(grep -oE '[^/]*(vortex-dialog|libfltk)[^ ]*' "/proc/$run/maps" | sort -u)"

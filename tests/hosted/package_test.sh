@@ -70,7 +70,8 @@ FILES=(
   /usr/share/applications/vortex-xscreensaver.desktop
   /usr/share/applications/vortex-on-idle-enable.desktop
   /usr/share/applications/vortex-on-idle-disable.desktop
-  /usr/share/applications/screensavers/vortex.desktop
+  /usr/share/applications/screensavers/vortex.desktop /usr/share/applications/vortex.desktop
+  /usr/share/icons/hicolor/{16x16,24x24,32x32,48x48,64x64,128x128,256x256}/apps/vortex.png
   /usr/share/doc/vortex/copyright /usr/share/doc/vortex/changelog.gz
   /usr/share/doc/vortex/README.Debian /usr/libexec/xsecurelock/saver_vortex
   "/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/vortex/vortex-dialog.so"
@@ -89,7 +90,7 @@ for file in "${FILES[@]}"; do [ -e "$file" ] || fail "$file is missing"; done
 [ "$(readlink -f /usr/libexec/xscreensaver/vortex)" = /usr/bin/vortex ] ||
   fail "/usr/libexec/xscreensaver/vortex is not the program"
 man -w 6 vortex >/dev/null && man -w 1 vortex-render >/dev/null || fail "man finds no page"
-for entry in /usr/share/applications/vortex-*.desktop /usr/share/applications/screensavers/vortex.desktop; do
+for entry in /usr/share/applications/vortex*.desktop /usr/share/applications/screensavers/vortex.desktop; do
   desktop-file-validate --no-hints "$entry" || fail "$entry is not valid"
 done
 [ "$(sed -n 's/^Exec=//p' /usr/share/applications/vortex-settings.desktop)" = "vortex /C" ] ||

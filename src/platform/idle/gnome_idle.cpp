@@ -1,5 +1,7 @@
 #include "platform/idle/gnome_idle.h"
 
+#include "platform/idle/gnome_overview.h"
+
 #include <systemd/sd-bus.h>
 
 #include <cstring>
@@ -17,6 +19,9 @@ constexpr char kSessionInterface[] = "org.gnome.SessionManager";
 constexpr char kShieldName[] = "org.gnome.ScreenSaver";
 constexpr char kShieldPath[] = "/org/gnome/ScreenSaver";
 constexpr char kShieldInterface[] = "org.gnome.ScreenSaver";
+// The shell serves the shield itself under this name; org.gnome.ScreenSaver belongs to a
+// helper that the bus starts on demand, and that may be missing.
+constexpr char kShellShieldName[] = "org.gnome.Shell.ScreenShield";
 // gnome-session's inhibitor flag for "do not consider the session idle". Inhibitions
 // asked of org.freedesktop.ScreenSaver (browsers, video players) reach gnome-session
 // under this flag too, through gnome-settings-daemon's screensaver proxy.
@@ -95,8 +100,11 @@ class GnomeIdle : public IdleSource {
   // gnome-shell's screen shield: up while the session is locked, and over GNOME's own
   // blanking. (logind's lock hint the watcher asks itself, whatever the source.)
   bool Locked() override {
-    return AskFlag(kShieldName, kShieldPath, kShieldInterface, "GetActive", std::nullopt);
+    return AskFlag(kShellShieldName, kShieldPath, kShieldInterface, "GetActive", std::nullopt) ||
+           AskFlag(kShieldName, kShieldPath, kShieldInterface, "GetActive", std::nullopt);
   }
+
+  void MakeWayForRun() override { LeaveGnomeOverview(bus_); }
 
  private:
   static int OnWake(sd_bus_message*, void*, sd_bus_error*) { return 0; }

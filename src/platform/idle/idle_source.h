@@ -20,5 +20,8 @@ class IdleSource {
   virtual bool Inhibited() { return false; }
   // The session is locked (as far as this source can tell).
   virtual bool Locked() { return false; }
+  // Just before a run starts: whatever the desktop shows above windows and would hide
+  // the run or take its keys is put away (GNOME's overview).
+  virtual void MakeWayForRun() {}
 };
 }  // namespace vortex

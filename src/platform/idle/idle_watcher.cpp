@@ -70,6 +70,7 @@ class Watcher {
       // system bus.
       if (idle && !startedThisPeriod && run_ == 0 && !source_.Inhibited() && !source_.Locked() &&
           !LogindSessionLocked()) {
+        source_.MakeWayForRun();
         StartRun();
         startedThisPeriod = true;
       }

@@ -6,6 +6,8 @@
 //   an inhibitor or the lock, or logind says the session is locked (LockedHint); a
 //   run that ends while the session stays idle is not started again before the next
 //   input.
+// - Just before a run starts, the source puts away what the desktop shows above its
+//   windows (GNOME's overview), which would hide the run and take its keys.
 // - A run the lock covers is ended: at once where the source sees the lock (GNOME's
 //   shield), else within 5 s of logind's LockedHint, which the watcher asks for
 //   every 5 s while a run goes (and never while it waits).

@@ -38,6 +38,9 @@ void SdlPlatform::OpenToolkit() {
   SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   // SDL would hold off the desktop's screen blanking; a screen saver must not.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // WM_CLASS names the installed vortex.desktop, whose icon shells show for the run's
+  // windows; SDL reads it from the environment.
+  setenv("SDL_VIDEO_X11_WMCLASS", "vortex", 1);
   // SDL_Init connects to the session bus, for features a saver does not use, and no
   // hint turns that off. Without a bus address libdbus would start dbus-launch and a
   // dbus-daemon for the display, and they outlive us: only the session's own bus in

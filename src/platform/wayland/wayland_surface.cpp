@@ -93,6 +93,7 @@ void WaylandSurface::Map() {
     };
     xdg_toplevel_add_listener(toplevel_, &toplevelListener, this);
     xdg_toplevel_set_title(toplevel_, title_.c_str());
+    // Names the installed vortex.desktop, whose icon shells show for the run.
     xdg_toplevel_set_app_id(toplevel_, "vortex");
     xdg_toplevel_set_fullscreen(toplevel_, output_->output);
   }
