@@ -24,6 +24,7 @@ packages=(
   mutter kwin-wayland dbus libglib2.0-bin gsettings-desktop-schemas python3-dbus python3-gi
   pipewire wireplumber gstreamer1.0-pipewire gstreamer1.0-tools gstreamer1.0-plugins-base
   gstreamer1.0-plugins-good
+  plasma-workspace powerdevil libkscreenlocker5 plasma-workspace-wayland layer-shell-qt
   emscripten chromium
   wine32:i386
 )

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# The idle watcher in a Plasma session of KDE's own services: KWin 5.27 (serving
+# org.freedesktop.ScreenSaver and the lock screen) on its X11-windowed backend in an
+# Xvfb, powerdevil, a session bus of their own and a logind stand-in on a system bus
+# of the test's. A held org.freedesktop.ScreenSaver inhibition (what Chromium holds
+# while a video plays) keeps runs away though KWin's ext-idle-notify-v1 reports
+# idleness, and its release starts a new idle period, whose end starts a run; KDE's
+# lock over a run ends it, and keeps new runs away until it goes.
+#   usage: plasma_test.sh path/to/vortex path/to/virtual_pointer
+source "$(dirname "$0")/lib.sh"
+install -m 755 "$(dirname "$0")/plasma_logind_stand_in.py" "$WL_TMP/bin/logind_stand_in.py"
+install -m 755 "$(dirname "$0")/screensaver_inhibitor.py" "$WL_TMP/bin/screensaver_inhibitor.py"
+
+session_bus=$(as_user dbus-daemon --session --fork --print-address=1 --print-pid=1)
+SESSION_BUS_PID=$(sed -n 2p <<<"$session_bus")
+export WL_SESSION_BUS
+WL_SESSION_BUS=$(head -n1 <<<"$session_bus")
+start_logind_stand_in "kill $SESSION_BUS_PID 2>/dev/null; wl_cleanup"
+start_kwin "$SYSTEM_BUS"
+user_command
+"${USER_COMMAND[@]}" "$SYSTEM_BUS" QT_QPA_PLATFORM=wayland \
+  /usr/lib/x86_64-linux-gnu/libexec/org_kde_powerdevil >"$WL_TMP/powerdevil.log" 2>&1 &
+
+# Powerdevil's PolicyAgent, and its inhibitions one line each ("chromium video").
+policy_agent() {
+  as_user gdbus call --session --dest org.kde.Solid.PowerManagement.PolicyAgent \
+    --object-path /org/kde/Solid/PowerManagement/PolicyAgent \
+    --method "org.kde.Solid.PowerManagement.PolicyAgent.$1"
+}
+inhibitions() { policy_agent ListInhibitions | { grep -o "('[^']*', '[^']*')" || true; } | tr -d "()',"; }
+wait_for "policy_agent ListInhibitions >/dev/null 2>&1" 30 ||
+  fail "powerdevil did not come: $(tail -5 "$WL_TMP/powerdevil.log")"
+[ -z "$(inhibitions)" ] || fail "powerdevil lists inhibitions before any was taken: $(inhibitions)"
+# KWin's org.freedesktop.ScreenSaver, as a browser reaches it.
+screensaver() {
+  as_user gdbus call --session --dest org.freedesktop.ScreenSaver --object-path /ScreenSaver \
+    --method "org.freedesktop.ScreenSaver.$1"
+}
+wait_for "screensaver GetActive >/dev/null 2>&1" 20 || fail "KWin serves no org.freedesktop.ScreenSaver"
+
+# Input KWin sees: pointer moves on its Xvfb, spaced (a run's loader takes none).
+wiggle() {
+  local step
+  for step in 1 2 3 4 5; do
+    xdotool mousemove $((300 + step * 40)) $((300 + step * 30))
+    sleep 0.2
+  done
+}
+
+"${USER_COMMAND[@]}" "$SYSTEM_BUS" "$WL_TMP/bin/vortex" --on-idle 0.05 2>"$WL_TMP/watcher.err" &
+watcher=$!
+STDERR_OF[$watcher]=$WL_TMP/watcher.err
+wait_run "$watcher"
+grep -q "ext-idle-notify-v1, with powerdevil's inhibitions" "$WL_TMP/watcher.err" ||
+  fail "the watcher does not follow powerdevil: $(cat "$WL_TMP/watcher.err")"
+pass "idle for 3 s, the watcher (ext-idle-notify-v1, with powerdevil's inhibitions) starts a run"
+first=$RUN
+wait_for "wiggle; ! running $first" 20 || fail "pointer moves did not end the run"
+
+# A video plays: its inhibition reaches powerdevil some 5 s after it is taken.
+"${USER_COMMAND[@]}" python3 "$WL_TMP/bin/screensaver_inhibitor.py" >"$WL_TMP/inhibitor.log" 2>&1 &
+inhibitor=$!
+wait_for "grep -q held '$WL_TMP/inhibitor.log'" 10 || fail "no inhibition: $(cat "$WL_TMP/inhibitor.log")"
+wait_for "[ \"\$(inhibitions)\" = 'chromium video' ]" 20 ||
+  fail "powerdevil does not list the inhibition: $(inhibitions)"
+[ -z "$(runs_of "$watcher")" ] || kill "$(runs_of "$watcher")"
+wait_for "[ -z \"\$(runs_of $watcher)\" ]" 5 || fail "the run did not end on SIGTERM"
+wiggle
+sleep 10
+[ -z "$(runs_of "$watcher")" ] || fail "a run started while a video held an org.freedesktop.ScreenSaver inhibition"
+pass "while org.freedesktop.ScreenSaver is inhibited (powerdevil lists chromium video), three idle times pass without a run"
+
+# The video stops, its user away: a new idle period starts then, and a run at its end.
+kill -TERM "$inhibitor"
+wait "$inhibitor" 2>/dev/null || true
+wait_for "[ -z \"\$(inhibitions)\" ]" 10 || fail "powerdevil still lists $(inhibitions)"
+wait_run "$watcher"
+pass "the inhibition released without input, the next idle period starts a run"
+
+# KDE's lock comes over the run: the watcher ends it, and starts none while it stays.
+locked_run=$RUN
+screensaver Lock >/dev/null || fail "KWin did not lock"
+wait_for "! running $locked_run" 15 ||
+  fail "the run went on under KDE's lock: $(tail -3 "$WL_TMP/logind.log")"
+grep -q "LockedHint True" "$WL_TMP/logind.log" || fail "KDE's lock did not reach logind"
+pass "KDE's lock (org.freedesktop.ScreenSaver.Lock) over a run ends it"
+wiggle
+sleep 10
+[ -z "$(runs_of "$watcher")" ] || fail "a run started while KDE's lock was up"
+pass "while KDE's lock is up, no run starts"
+
+kill -TERM "$watcher"
+wait_exit "$watcher" 5
+pass "SIGTERM ends the watcher"
