@@ -4,12 +4,14 @@
 # Xvfb, powerdevil, a session bus of their own and a logind stand-in on a system bus
 # of the test's. A held org.freedesktop.ScreenSaver inhibition (what Chromium holds
 # while a video plays) keeps runs away though KWin's ext-idle-notify-v1 reports
-# idleness, and its release starts a new idle period, whose end starts a run; KDE's
-# lock over a run ends it, and keeps new runs away until it goes.
+# idleness, and its release starts a new idle period, whose end starts a run; an
+# inhibition of sleep alone does not keep runs away. KDE's lock over a run
+# (org.freedesktop.ScreenSaver.Lock, logind's LockSession) ends it, and keeps new runs
+# away until it goes.
 #   usage: plasma_test.sh path/to/vortex path/to/virtual_pointer
 source "$(dirname "$0")/lib.sh"
 install -m 755 "$(dirname "$0")/plasma_logind_stand_in.py" "$WL_TMP/bin/logind_stand_in.py"
-install -m 755 "$(dirname "$0")/screensaver_inhibitor.py" "$WL_TMP/bin/screensaver_inhibitor.py"
+install -m 755 "$(dirname "$0")/kde_inhibitor.py" "$WL_TMP/bin/kde_inhibitor.py"
 
 session_bus=$(as_user dbus-daemon --session --fork --print-address=1 --print-pid=1)
 SESSION_BUS_PID=$(sed -n 2p <<<"$session_bus")
@@ -57,23 +59,37 @@ pass "idle for 3 s, the watcher (ext-idle-notify-v1, with powerdevil's inhibitio
 first=$RUN
 wait_for "wiggle; ! running $first" 20 || fail "pointer moves did not end the run"
 
-# A video plays: its inhibition reaches powerdevil some 5 s after it is taken.
-"${USER_COMMAND[@]}" python3 "$WL_TMP/bin/screensaver_inhibitor.py" >"$WL_TMP/inhibitor.log" 2>&1 &
-inhibitor=$!
-wait_for "grep -q held '$WL_TMP/inhibitor.log'" 10 || fail "no inhibition: $(cat "$WL_TMP/inhibitor.log")"
-wait_for "[ \"\$(inhibitions)\" = 'chromium video' ]" 20 ||
-  fail "powerdevil does not list the inhibition: $(inhibitions)"
-[ -z "$(runs_of "$watcher")" ] || kill "$(runs_of "$watcher")"
-wait_for "[ -z \"\$(runs_of $watcher)\" ]" 5 || fail "the run did not end on SIGTERM"
-wiggle
+# Holds an inhibition of kind $1 (kde_inhibitor.py's) until it reaches powerdevil, which
+# lists it some 5 s after it is taken as "$2"; then ends the run that goes and gives
+# input, so that a new idle period begins. The holder's process id: HOLDER.
+hold() {
+  "${USER_COMMAND[@]}" python3 "$WL_TMP/bin/kde_inhibitor.py" "$1" >"$WL_TMP/$1.log" 2>&1 &
+  HOLDER=$!
+  wait_for "grep -q held '$WL_TMP/$1.log'" 10 || fail "no inhibition: $(cat "$WL_TMP/$1.log")"
+  wait_for "[ \"\$(inhibitions)\" = '$2' ]" 20 || fail "powerdevil does not list $2: $(inhibitions)"
+  [ -z "$(runs_of "$watcher")" ] || kill "$(runs_of "$watcher")"
+  wait_for "[ -z \"\$(runs_of $watcher)\" ]" 5 || fail "the run did not end on SIGTERM"
+  wiggle
+}
+release() {
+  kill -TERM "$HOLDER"
+  wait "$HOLDER" 2>/dev/null || true
+  wait_for "[ -z \"\$(inhibitions)\" ]" 10 || fail "powerdevil still lists $(inhibitions)"
+}
+
+# A download keeps the machine awake, not the screen.
+hold download "transmission download"
+wait_run "$watcher"
+pass "an inhibition of sleep alone (org.freedesktop.PowerManagement.Inhibit) keeps no run away"
+release
+
+# A video plays.
+hold video "chromium video"
 sleep 10
 [ -z "$(runs_of "$watcher")" ] || fail "a run started while a video held an org.freedesktop.ScreenSaver inhibition"
 pass "while org.freedesktop.ScreenSaver is inhibited (powerdevil lists chromium video), three idle times pass without a run"
-
 # The video stops, its user away: a new idle period starts then, and a run at its end.
-kill -TERM "$inhibitor"
-wait "$inhibitor" 2>/dev/null || true
-wait_for "[ -z \"\$(inhibitions)\" ]" 10 || fail "powerdevil still lists $(inhibitions)"
+release
 wait_run "$watcher"
 pass "the inhibition released without input, the next idle period starts a run"
 
@@ -88,6 +104,20 @@ wiggle
 sleep 10
 [ -z "$(runs_of "$watcher")" ] || fail "a run started while KDE's lock was up"
 pass "while KDE's lock is up, no run starts"
+
+# logind's UnlockSession and LockSession, as loginctl sends them.
+logind() {
+  as_user "$SYSTEM_BUS" gdbus call --system --dest org.freedesktop.login1 \
+    --object-path /org/freedesktop/login1 --method "org.freedesktop.login1.Manager.$1" auto >/dev/null
+}
+logind UnlockSession
+wait_for "tail -1 '$WL_TMP/logind.log' | grep -q 'LockedHint False'" 10 || fail "KDE's lock did not go"
+wiggle
+wait_run "$watcher"
+pass "the lock gone (logind's UnlockSession), the next idle period starts a run"
+logind LockSession
+wait_for "! running $RUN" 15 || fail "the run went on under the lock that logind's LockSession brought"
+pass "KDE's lock brought by logind's LockSession ends the run"
 
 kill -TERM "$watcher"
 wait_exit "$watcher" 5
