@@ -122,3 +122,24 @@ pass "KDE's lock brought by logind's LockSession ends the run"
 kill -TERM "$watcher"
 wait_exit "$watcher" 5
 pass "SIGTERM ends the watcher"
+
+# KDE on X11: the X server's IDLETIME (here KWin's Xvfb, where xdotool's input lands)
+# with powerdevil's inhibitions. Unlocked first.
+logind UnlockSession
+wait_for "tail -1 '$WL_TMP/logind.log' | grep -q 'LockedHint False'" 10 || fail "KDE's lock did not go"
+"${USER_COMMAND[@]}" "$SYSTEM_BUS" DISPLAY="$DISPLAY" WAYLAND_DISPLAY= "$WL_TMP/bin/vortex" --on-idle 0.05 \
+  2>"$WL_TMP/x11-watcher.err" &
+watcher=$!
+STDERR_OF[$watcher]=$WL_TMP/x11-watcher.err
+wiggle
+wait_run "$watcher"
+grep -q "IDLETIME counter, with powerdevil's inhibitions" "$WL_TMP/x11-watcher.err" ||
+  fail "the X11 watcher does not follow powerdevil: $(cat "$WL_TMP/x11-watcher.err")"
+hold video "chromium video"
+sleep 10
+[ -z "$(runs_of "$watcher")" ] || fail "on X11 a run started while a video held an org.freedesktop.ScreenSaver inhibition"
+release
+wait_run "$watcher"
+pass "on X11 too (IDLETIME, with powerdevil's inhibitions) the inhibition keeps runs away and its release lets one start"
+kill -TERM "$watcher"
+wait_exit "$watcher" 5
