@@ -10,35 +10,10 @@
 # away until it goes.
 #   usage: plasma_test.sh path/to/vortex path/to/virtual_pointer
 source "$(dirname "$0")/lib.sh"
-install -m 755 "$(dirname "$0")/plasma_logind_stand_in.py" "$WL_TMP/bin/logind_stand_in.py"
+source "$(dirname "$0")/plasma_lib.sh"
 install -m 755 "$(dirname "$0")/kde_inhibitor.py" "$WL_TMP/bin/kde_inhibitor.py"
-
-session_bus=$(as_user dbus-daemon --session --fork --print-address=1 --print-pid=1)
-SESSION_BUS_PID=$(sed -n 2p <<<"$session_bus")
-export WL_SESSION_BUS
-WL_SESSION_BUS=$(head -n1 <<<"$session_bus")
-start_logind_stand_in "kill $SESSION_BUS_PID 2>/dev/null; wl_cleanup"
-start_kwin "$SYSTEM_BUS"
-user_command
-"${USER_COMMAND[@]}" "$SYSTEM_BUS" QT_QPA_PLATFORM=wayland \
-  /usr/lib/x86_64-linux-gnu/libexec/org_kde_powerdevil >"$WL_TMP/powerdevil.log" 2>&1 &
-
-# Powerdevil's PolicyAgent, and its inhibitions one line each ("chromium video").
-policy_agent() {
-  as_user gdbus call --session --dest org.kde.Solid.PowerManagement.PolicyAgent \
-    --object-path /org/kde/Solid/PowerManagement/PolicyAgent \
-    --method "org.kde.Solid.PowerManagement.PolicyAgent.$1"
-}
-inhibitions() { policy_agent ListInhibitions | { grep -o "('[^']*', '[^']*')" || true; } | tr -d "()',"; }
-wait_for "policy_agent ListInhibitions >/dev/null 2>&1" 30 ||
-  fail "powerdevil did not come: $(tail -5 "$WL_TMP/powerdevil.log")"
+start_plasma
 [ -z "$(inhibitions)" ] || fail "powerdevil lists inhibitions before any was taken: $(inhibitions)"
-# KWin's org.freedesktop.ScreenSaver, as a browser reaches it.
-screensaver() {
-  as_user gdbus call --session --dest org.freedesktop.ScreenSaver --object-path /ScreenSaver \
-    --method "org.freedesktop.ScreenSaver.$1"
-}
-wait_for "screensaver GetActive >/dev/null 2>&1" 20 || fail "KWin serves no org.freedesktop.ScreenSaver"
 
 # Input KWin sees: pointer moves on its Xvfb, spaced (a run's loader takes none).
 wiggle() {
