@@ -72,14 +72,16 @@ as_host=(setpriv --reuid "$HOST_USER" --regid "$HOST_USER" --init-groups env -i 
 other_daemon=$!
 wait_for "DISPLAY=$other as_host_user xscreensaver-command -time >/dev/null 2>&1" 20 ||
   fail "xscreensaver did not start on $other: $(cat "$E2E_TMP/other-daemon.out")"
-"${as_host[@]}" DISPLAY="$DISPLAY" "$HOST_HOME/bin/vortex" --on-idle 5 2>"$E2E_TMP/beside-other.err" &
+"${as_host[@]}" DISPLAY="$DISPLAY" "$HOST_HOME/bin/vortex" --on-idle 1 2>"$E2E_TMP/beside-other.err" &
 beside_other=$!
 wait_for "grep -q 'a run starts after' '$E2E_TMP/beside-other.err'" 10 ||
   fail "xscreensaver on $other kept the watcher of $DISPLAY away: $(cat "$E2E_TMP/beside-other.err")"
+grep -q "a run starts after 1 minute without input" "$E2E_TMP/beside-other.err" ||
+  fail "not in the singular: $(cat "$E2E_TMP/beside-other.err")"
 kill "$beside_other" "$other_daemon"
 wait "$beside_other" "$other_daemon" 2>/dev/null || true
 kill "$other_xvfb"
-pass "xscreensaver of the same user on another display ($other) leaves this session's watcher be"
+pass "xscreensaver of the same user on another display ($other) leaves this session's watcher be: $(cat "$E2E_TMP/beside-other.err")"
 
 # xscreensaver runs: the watcher leaves the session to it.
 as_host_user xscreensaver -no-splash >"$E2E_TMP/daemon.out" 2>&1 &
