@@ -8,16 +8,19 @@
 #   bench/idle_cost.sh sway path/to/vortex path/to/virtual_pointer [SECONDS]
 #   bench/idle_cost.sh kwin path/to/vortex path/to/virtual_pointer [SECONDS]
 #   bench/idle_cost.sh gnome path/to/vortex path/to/virtual_pointer [SECONDS]
+#   bench/idle_cost.sh plasma path/to/vortex path/to/virtual_pointer [SECONDS]
 # x11 runs an Xvfb (IDLETIME), with `sleep` as the floor (swayidle needs Wayland);
 # sway a headless sway (KDE's idle protocol), as the Wayland tests start it; kwin KWin
 # (ext-idle-notify-v1) as its test starts it, with swayidle as the reference; gnome a
 # headless mutter (its IdleMonitor on a session bus), as the GNOME tests start it, with
-# `sleep` as the floor.
+# `sleep` as the floor; plasma KWin with powerdevil on a session bus, as the Plasma
+# test starts them (the watcher follows powerdevil's inhibitions there too), with
+# swayidle as the reference.
 set -euo pipefail
 case ${1:-} in
   x11) SECONDS_WAITED=${3:-60} ;;
-  sway | kwin | gnome) SECONDS_WAITED=${4:-60} ;;
-  *) echo "usage: $0 x11|sway|kwin|gnome path/to/vortex [path/to/virtual_pointer] [seconds]" >&2; exit 2 ;;
+  sway | kwin | gnome | plasma) SECONDS_WAITED=${4:-60} ;;
+  *) echo "usage: $0 x11|sway|kwin|gnome|plasma path/to/vortex [path/to/virtual_pointer] [seconds]" >&2; exit 2 ;;
 esac
 session=$1
 shift
@@ -37,7 +40,14 @@ elif [ "$session" = gnome ]; then
   reference=$! reference_name="sleep (the floor)"
 else
   source "$(dirname "$0")/../tests/wayland/lib.sh" "$1" "$2"
-  if [ "$session" = kwin ]; then start_kwin; else start_sway 1024x768; fi
+  case $session in
+    kwin) start_kwin ;;
+    plasma)
+      source "$(dirname "$0")/../tests/wayland/plasma_lib.sh"
+      start_plasma
+      ;;
+    *) start_sway 1024x768 ;;
+  esac
   start_vortex --on-idle 30
   watcher=$VORTEX_PID
   user_command

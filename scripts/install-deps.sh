@@ -25,6 +25,7 @@ packages=(
   gnome-shell gnome-session-bin gjs
   pipewire wireplumber gstreamer1.0-pipewire gstreamer1.0-tools gstreamer1.0-plugins-base
   gstreamer1.0-plugins-good
+  plasma-workspace powerdevil libkscreenlocker5 plasma-workspace-wayland layer-shell-qt
   emscripten chromium
   wine32:i386
 )

@@ -39,6 +39,9 @@ timeout 120 bash tests/wayland/idle_test.sh build/vortex build/tests/virtual_poi
 # The same under KWin (ext-idle-notify-v1), on its X11-windowed backend in an Xvfb.
 timeout 150 bash tests/wayland/kwin_idle_test.sh build/vortex build/tests/virtual_pointer \
   build/tests/idle_inhibitor
+# In a Plasma session of KDE's own services (KWin, powerdevil): an
+# org.freedesktop.ScreenSaver inhibition keeps runs away, KDE's lock ends one.
+timeout 180 bash tests/wayland/plasma_test.sh build/vortex build/tests/virtual_pointer
 # GNOME's idleness from a headless mutter on a session bus of its own: the idle source
 # alone, then vortex --on-idle starting runs.
 timeout 120 bash tests/idle/gnome_idle_test.sh build/vortex build/tests/virtual_pointer \

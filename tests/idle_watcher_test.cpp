@@ -85,6 +85,15 @@ std::string ExecLine(const std::string& entry) {
   return entry.substr(at + 6, entry.find('\n', at + 1) - at - 6);
 }
 
+TEST(IdleOptionsTest, OneMinuteIsSingular) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"1", "1 minute"},      {"1.0", "1.0 minute"},    {"01", "01 minute"},
+      {"1.5", "1.5 minutes"}, {"0.5", "0.5 minutes"},   {"3", "3 minutes"},
+      {"10", "10 minutes"},   {"0.01", "0.01 minutes"}, {"11", "11 minutes"},
+  };
+  for (const auto& [minutes, phrase] : cases) EXPECT_EQ(MinutesPhrase(minutes), phrase);
+}
+
 TEST(AutostartEntryTest, ExecQuotesTheProgramOnlyWhereItMust) {
   const std::pair<std::string, std::string> cases[] = {
       {"/usr/bin/vortex", "/usr/bin/vortex --on-idle 5"},
@@ -150,6 +159,11 @@ TEST(AutostartEntryTest, IsAnApplicationTheDesktopStartsAtLogin) {
   EXPECT_NE(entry.find("\nName="), std::string::npos);
   EXPECT_NE(entry.find("\nX-GNOME-Autostart-enabled=true\n"), std::string::npos);
   EXPECT_EQ(ExecLine(entry), "/usr/bin/vortex --on-idle 0.5");
+  EXPECT_NE(
+      entry.find("\nComment=Starts the Vortex screen saver after 0.5 minutes without input\n"),
+      std::string::npos);
+  EXPECT_NE(AutostartEntry("/usr/bin/vortex", "1").find(" after 1 minute without input\n"),
+            std::string::npos);
 }
 
 TEST(AutostartEntryTest, LivesInTheUsersAutostartFolder) {
@@ -163,11 +177,16 @@ TEST(AutostartEntryTest, LivesInTheUsersAutostartFolder) {
   EXPECT_EQ(AutostartEntryFile(), "/home/someone/.config/autostart/vortex-on-idle.desktop");
 }
 
-// A stand-in for /proc: a folder per process holding its command name.
-void AddProcess(const std::filesystem::path& proc, const std::string& pid,
-                const std::string& comm) {
+// A stand-in for /proc: a folder per process holding its command name, its command
+// line and its environment (both NUL-separated, as the kernel gives them).
+void AddProcess(const std::filesystem::path& proc, const std::string& pid, const std::string& comm,
+                const std::string& display = ":0", const std::vector<std::string>& arguments = {}) {
   std::filesystem::create_directories(proc / pid);
   std::ofstream(proc / pid / "comm") << comm << '\n';
+  std::ofstream cmdline(proc / pid / "cmdline", std::ios::binary);
+  for (const std::string& argument : arguments) cmdline << argument << '\0';
+  std::ofstream(proc / pid / "environ", std::ios::binary)
+      << "HOME=/home/someone" << '\0' << "DISPLAY=" << display << '\0' << "LANG=C" << '\0';
 }
 
 TEST(SaverDaemonsTest, FindsTheDaemonsByTheirNamesAsTheKernelKeepsThem) {
@@ -183,24 +202,63 @@ TEST(SaverDaemonsTest, FindsTheDaemonsByTheirNamesAsTheKernelKeepsThem) {
     TempFolder proc;
     AddProcess(proc.Path(), "1", "systemd");
     AddProcess(proc.Path(), "4711", comm);
-    EXPECT_EQ(RunningSaverDaemon(proc.Path()), daemon) << comm;
+    EXPECT_EQ(RunningSaverDaemon(":0", proc.Path()), daemon) << comm;
   }
 }
 
 TEST(SaverDaemonsTest, OnlyThisUsersProcessesCount) {
   TempFolder proc;
   AddProcess(proc.Path(), "self", "xscreensaver");  // no process id
-  EXPECT_EQ(RunningSaverDaemon(proc.Path()), "");
+  EXPECT_EQ(RunningSaverDaemon(":0", proc.Path()), "");
   if (geteuid() != 0) GTEST_SKIP() << "only root can give a folder to another user";
   AddProcess(proc.Path(), "812", "xscreensaver");
   ASSERT_EQ(chown((proc.Path() / "812").c_str(), 65534, 65534), 0);
-  EXPECT_EQ(RunningSaverDaemon(proc.Path()), "");
+  EXPECT_EQ(RunningSaverDaemon(":0", proc.Path()), "");
   AddProcess(proc.Path(), "813", "mate-screensave");
-  EXPECT_EQ(RunningSaverDaemon(proc.Path()), "mate-screensaver");
+  EXPECT_EQ(RunningSaverDaemon(":0", proc.Path()), "mate-screensaver");
+}
+
+TEST(SaverDaemonsTest, OnlyADaemonOnThisSessionsDisplayCounts) {
+  struct Case {
+    std::string ours;                    // this session's DISPLAY
+    std::string theirs;                  // the daemon's DISPLAY
+    std::vector<std::string> arguments;  // the daemon's command line
+    bool counts;
+  };
+  const Case cases[] = {
+      {":0", ":0", {"xscreensaver", "-no-splash"}, true},
+      {":0", ":0.0", {"xscreensaver"}, true},
+      {":0.0", ":0", {"xscreensaver"}, true},
+      {"unix:0", ":0", {"xscreensaver"}, true},
+      {":0", ":1", {"xscreensaver"}, false},
+      {":1", ":10", {"xscreensaver"}, false},
+      {":10", ":1.0", {"xscreensaver"}, false},
+      {"otherhost:0", ":0", {"xscreensaver"}, false},
+      {":1", ":0", {"xscreensaver", "-display", ":1"}, true},
+      {":0", ":0", {"xscreensaver", "-display", ":1"}, false},
+      {":1", ":0", {"mate-screensaver", "--display", ":1.0"}, true},
+      {":0", "", {"xscreensaver"}, false},  // no display: no daemon of any session
+      {"", ":0", {"xscreensaver"}, false},  // no X display here: a Wayland session
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ours + " against " + c.theirs + " " + c.arguments.back());
+    TempFolder proc;
+    AddProcess(proc.Path(), "1", "systemd");
+    AddProcess(proc.Path(), "4711", c.arguments.front().substr(0, 15), c.theirs, c.arguments);
+    EXPECT_EQ(RunningSaverDaemon(c.ours, proc.Path()), c.counts ? c.arguments.front() : "");
+  }
+}
+
+TEST(SaverDaemonsTest, ADaemonWhoseDisplayCannotBeReadCounts) {
+  TempFolder proc;
+  AddProcess(proc.Path(), "4711", "xscreensaver", ":5");
+  EXPECT_EQ(RunningSaverDaemon(":0", proc.Path()), "");
+  std::filesystem::remove(proc.Path() / "4711" / "environ");
+  EXPECT_EQ(RunningSaverDaemon(":0", proc.Path()), "xscreensaver");
 }
 
 TEST(SaverDaemonsTest, NoProcFolderMeansNone) {
-  EXPECT_EQ(RunningSaverDaemon("/nonexistent/proc"), "");
+  EXPECT_EQ(RunningSaverDaemon(":0", "/nonexistent/proc"), "");
 }
 
 }  // namespace

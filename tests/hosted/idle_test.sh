@@ -4,7 +4,8 @@
 # input ends that run and the next idle period starts another; a second watcher of
 # the session is refused; SIGTERM ends the watcher and its run, and so does the
 # display going away. --on-idle-enable writes the autostart entry and starts a
-# watcher, --on-idle-disable undoes both. Where xscreensaver runs, the watcher refuses.
+# watcher, --on-idle-disable undoes both. Where xscreensaver runs, the watcher refuses;
+# the same user's xscreensaver on another display does not count.
 #   idle_test.sh path/to/vortex
 source "$(dirname "$0")/hosted_lib.sh"
 source "$(dirname "$0")/../tools/idle_checks.sh"
@@ -52,12 +53,37 @@ pass "--on-idle-enable writes $entry and starts a watcher: $(head -1 "$E2E_TMP/e
 wait_for "! running $enabled" 5 || fail "--on-idle-disable left the watcher running"
 pass "--on-idle-disable removes the entry and stops the watcher: $(cat "$E2E_TMP/disable.out")"
 
-# xscreensaver runs: the watcher leaves the session to it.
 make_host_home
 mkdir "$HOST_HOME/bin"
 cp "$VORTEX" "$HOST_HOME/bin/vortex"
 printf 'mode:\toff\nsplash:\tFalse\n' >"$HOST_HOME/.xscreensaver"
 chown "$HOST_USER:" "$HOST_HOME/.xscreensaver"
+
+# The same user's xscreensaver on another display serves another session: this one's
+# watcher runs.
+Xvfb -displayfd 8 -screen 0 640x480x24 -nolisten tcp -noreset 8>"$E2E_TMP/other-display" \
+  >"$E2E_TMP/other-xvfb.log" 2>&1 &
+other_xvfb=$!
+wait_for "grep -q . '$E2E_TMP/other-display'" 20 || fail "the other Xvfb did not start"
+other=":$(head -n1 "$E2E_TMP/other-display")"
+# setpriv and env exec: a job started with it is the program itself, for kill.
+as_host=(setpriv --reuid "$HOST_USER" --regid "$HOST_USER" --init-groups env -i HOME="$HOST_HOME" PATH=/usr/bin:/bin)
+"${as_host[@]}" DISPLAY="$other" xscreensaver -no-splash >"$E2E_TMP/other-daemon.out" 2>&1 &
+other_daemon=$!
+wait_for "DISPLAY=$other as_host_user xscreensaver-command -time >/dev/null 2>&1" 20 ||
+  fail "xscreensaver did not start on $other: $(cat "$E2E_TMP/other-daemon.out")"
+"${as_host[@]}" DISPLAY="$DISPLAY" "$HOST_HOME/bin/vortex" --on-idle 1 2>"$E2E_TMP/beside-other.err" &
+beside_other=$!
+wait_for "grep -q 'a run starts after' '$E2E_TMP/beside-other.err'" 10 ||
+  fail "xscreensaver on $other kept the watcher of $DISPLAY away: $(cat "$E2E_TMP/beside-other.err")"
+grep -q "a run starts after 1 minute without input" "$E2E_TMP/beside-other.err" ||
+  fail "not in the singular: $(cat "$E2E_TMP/beside-other.err")"
+kill "$beside_other" "$other_daemon"
+wait "$beside_other" "$other_daemon" 2>/dev/null || true
+kill "$other_xvfb"
+pass "xscreensaver of the same user on another display ($other) leaves this session's watcher be: $(cat "$E2E_TMP/beside-other.err")"
+
+# xscreensaver runs: the watcher leaves the session to it.
 as_host_user xscreensaver -no-splash >"$E2E_TMP/daemon.out" 2>&1 &
 wait_for "as_host_user xscreensaver-command -time >/dev/null 2>&1" 20 ||
   fail "xscreensaver did not start: $(cat "$E2E_TMP/daemon.out")"

@@ -103,7 +103,8 @@ start_sway() {
 # KWin on its X11-windowed backend, 1024x768, in an Xvfb of its own (DISPLAY), as the
 # compositor's user: KWin offers no virtual keyboard, but xdotool's input on the Xvfb
 # reaches it, and the Xvfb's screen is its output. Debian's kwin_wayland carries a file
-# capability that containers refuse: a copy without it runs.
+# capability that containers refuse: a copy without it runs. Arguments VAR=VALUE join
+# KWin's environment.
 start_kwin() {
   install -m 755 /usr/bin/kwin_wayland "$WL_TMP/bin/kwin_wayland"
   Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp -noreset 9>"$WL_TMP/display" \
@@ -111,7 +112,7 @@ start_kwin() {
   wait_for "grep -q . '$WL_TMP/display'" 20 || fail "Xvfb did not start"
   export DISPLAY=":$(head -n1 "$WL_TMP/display")"
   WAYLAND_DISPLAY='' user_command
-  "${USER_COMMAND[@]}" DISPLAY="$DISPLAY" "$WL_TMP/bin/kwin_wayland" --x11-display "$DISPLAY" \
+  "${USER_COMMAND[@]}" DISPLAY="$DISPLAY" "$@" "$WL_TMP/bin/kwin_wayland" --x11-display "$DISPLAY" \
     --socket wayland-kwin --width 1024 --height 768 >"$WL_TMP/kwin.log" 2>&1 &
   wait_for "[ -S '$WL_TMP/run/wayland-kwin' ]" 30 || fail "KWin did not start: $(tail -5 "$WL_TMP/kwin.log")"
   export WAYLAND_DISPLAY=wayland-kwin

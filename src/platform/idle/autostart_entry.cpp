@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "core/home_folder.h"
+#include "platform/idle/idle_options.h"
 
 namespace vortex {
 namespace {
@@ -72,8 +73,8 @@ std::string AutostartEntry(const std::filesystem::path& program, const std::stri
          "Type=Application\n"
          "Name=Vortex when idle\n"
          "Comment=Starts the Vortex screen saver after " +
-         minutes +
-         " minutes without input\n"
+         MinutesPhrase(minutes) +
+         " without input\n"
          "Exec=" +
          ExecArgument(program.string()) + " --on-idle " + minutes +
          "\n"

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 #include <thread>
@@ -40,7 +41,8 @@ std::string ThisProgram() {
 
 // Where a saver daemon runs, it is the one to start Vortex.
 bool RefusedForDaemon() {
-  const std::string daemon = RunningSaverDaemon();
+  const char* display = std::getenv("DISPLAY");
+  const std::string daemon = RunningSaverDaemon(display != nullptr ? display : "");
   if (daemon.empty()) return false;
   Refuse(daemon + " runs in this session and starts the screen saver itself: pick Vortex in " +
          (daemon == "xscreensaver" ? "xscreensaver-settings (after vortex --xscreensaver-add)"
@@ -89,8 +91,8 @@ int Watch(const IdleCommand& command) {
   std::string note;
   const std::unique_ptr<IdleSource> source = ConnectIdleSource(command.ms, note);
   if (!source) return Refuse(kNoIdleSource);
-  std::fprintf(stderr, "vortex: a run starts after %s minutes without input (%s)\n",
-               command.minutes.c_str(), source->Name());
+  std::fprintf(stderr, "vortex: a run starts after %s without input (%s)\n",
+               MinutesPhrase(command.minutes).c_str(), source->Name());
   if (!note.empty()) std::fprintf(stderr, "vortex: %s\n", note.c_str());
   return WatchForIdle(*source, command.ms, {ThisProgram(), "/S"});
 }
@@ -143,9 +145,9 @@ int Enable(const IdleCommand& command) {
   StopWatcher();
   if (!StartWatcher(command)) return 1;
   std::printf(
-      "Vortex now starts after %s minutes without input (%s), from now on and at every "
+      "Vortex now starts after %s without input (%s), from now on and at every "
       "login (%s). vortex --on-idle-disable turns that off.\n",
-      command.minutes.c_str(), sourceName.c_str(), entry.c_str());
+      MinutesPhrase(command.minutes).c_str(), sourceName.c_str(), entry.c_str());
   if (!note.empty()) std::printf("%s\n", note.c_str());
   return 0;
 }

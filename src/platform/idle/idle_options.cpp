@@ -20,6 +20,10 @@ std::uint64_t MinutesToMs(const std::string& text) {
 
 }  // namespace
 
+std::string MinutesPhrase(const std::string& minutes) {
+  return minutes + (ParseDecimal(minutes) == 1.0 ? " minute" : " minutes");
+}
+
 bool WantsIdleCommand(const std::vector<std::string>& arguments) {
   if (arguments.empty()) return false;
   const std::string& first = arguments.front();

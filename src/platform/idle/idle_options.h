@@ -28,6 +28,9 @@ inline constexpr char kDefaultIdleMinutes[] = "3";
 // Whether the first argument asks for the watcher or its autostart entry.
 bool WantsIdleCommand(const std::vector<std::string>& arguments);
 
+// "1 minute", "0.5 minutes", "3 minutes": MINUTES as given, with the word that fits it.
+std::string MinutesPhrase(const std::string& minutes);
+
 // Throws std::invalid_argument with one line that says what is wrong.
 IdleCommand ParseIdleCommand(const std::vector<std::string>& arguments);
 

@@ -2,6 +2,8 @@
 
 #include "core/decimal.h"
 #include "platform/idle/gnome_idle.h"
+#include "platform/idle/idle_options.h"
+#include "platform/idle/kde_inhibitions.h"
 #include "platform/idle/wayland_idle.h"
 #include "platform/idle/x11_idle.h"
 
@@ -13,16 +15,17 @@ const char* const kNoIdleSource =
     "session bus, no X display with an IDLETIME counter";
 
 std::unique_ptr<IdleSource> ConnectIdleSource(std::uint64_t ms, std::string& note) {
-  if (auto wayland = ConnectWaylandIdle()) return wayland;
+  // KWin's idle protocols and the X server do not know KDE's inhibitions.
+  if (auto wayland = ConnectWaylandIdle()) return WithKdeInhibitions(std::move(wayland));
   if (auto gnome = ConnectGnomeIdle()) {
     const std::optional<double> blank = GnomeBlankDelaySeconds();
     if (blank && *blank * 1000 <= static_cast<double>(ms))
-      note = "GNOME blanks the screen after " + FormatDecimal(*blank / 60) +
-             " minutes without input, before Vortex would start: choose fewer minutes, or a "
+      note = "GNOME blanks the screen after " + MinutesPhrase(FormatDecimal(*blank / 60)) +
+             " without input, before Vortex would start: choose fewer minutes, or a "
              "longer Screen Blank delay in GNOME's Settings (Power)";
     return gnome;
   }
-  return ConnectX11Idle();
+  return WithKdeInhibitions(ConnectX11Idle());
 }
 
 }  // namespace vortex

@@ -1,6 +1,7 @@
 // The first way of learning of idleness that this session offers, in this order:
 // ext-idle-notify-v1, KDE's org_kde_kwin_idle (both on Wayland), GNOME's IdleMonitor
-// on the session bus, the X server's IDLETIME counter.
+// on the session bus, the X server's IDLETIME counter; the Wayland and X11 ones together
+// with KDE's inhibitions where powerdevil runs.
 #pragma once
 
 #include <cstdint>
