@@ -24,7 +24,7 @@ packages=(
   mutter kwin-wayland dbus libglib2.0-bin gsettings-desktop-schemas python3-dbus python3-gi
   pipewire wireplumber gstreamer1.0-pipewire gstreamer1.0-tools gstreamer1.0-plugins-base
   gstreamer1.0-plugins-good
-  emscripten chromium
+  emscripten chromium firefox-esr
   wine32:i386
 )
 case "${1:-}" in
