@@ -62,8 +62,8 @@ const kLook = `(() => {
            cursorHidden: canvas.style.cursor === "none",
            fullscreen: document.fullscreenElement !== null,
            stored: localStorage.getItem("vortex.settings"),
-           how: document.getElementById("how").textContent,
-           failed: document.getElementById("how").classList.contains("failed"),
+           how: document.querySelector("#panel p").textContent,
+           failed: document.querySelector("#panel p").classList.contains("failed"),
            focused: document.activeElement?.id || document.activeElement?.tagName };
 })()`;
 
@@ -348,6 +348,8 @@ async function keyboard(browser, url) {
 // that the browser shows them one to one: the rain stopped on a card of single
 // pixels (which any resampling blurs), the page's screenshot is the canvas's pixels.
 // A browser of each screen's ratio (an emulated one scales the page as a picture).
+// The canvas covers the whole window: a size worked out from innerWidth (whole CSS
+// pixels) leaves a column or row of the window out.
 async function fractionalRatios(_, url) {
   const cases = [
     { width: 800, height: 600, ratio: 1 },
@@ -384,17 +386,18 @@ async function crispAt(browser, url, name, width, height, ratio) {
     put.call(context, card, 0, 0);
     return { width: canvas.width, height: canvas.height };
   })()`);
-  assert.ok(Math.abs(size.width - width * ratio) <= 1 && Math.abs(size.height - height * ratio) <= 1,
-            `${name}: the canvas covers the window in device pixels: ${JSON.stringify(size)}`);
   await sleep(200);  // the card's frame on screen
   const canvasPng = path.join(work, `canvas-${name}.png`);
   const dataUrl = await tab.evaluate(`document.getElementById("screen").toDataURL("image/png")`);
   fs.writeFileSync(canvasPng, Buffer.from(dataUrl.split(",")[1], "base64"));
   const screenshot = path.join(work, `screen-${name}.png`);
   await tab.screenshot(screenshot);
-  const differing = spawnSync("compare", [
-    "-metric", "AE", canvasPng, "(", screenshot, "-crop", `${size.width}x${size.height}+0+0`,
-    "+repage", ")", "null:"]).stderr.toString().trim();
+  // The window in device pixels, all of it the canvas's.
+  const screen = execFileSync("identify", ["-format", "%w %h", screenshot]).toString();
+  assert.equal(`${size.width} ${size.height}`, screen,
+               `${name}: the canvas's pixels against the window's`);
+  const differing = spawnSync("compare", ["-metric", "AE", canvasPng, screenshot, "null:"])
+    .stderr.toString().trim();
   assert.equal(differing, "0", `${name}: pixels of the screen that differ from the canvas`);
   await browser.closeTab(tab);
 }
