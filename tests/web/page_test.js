@@ -21,6 +21,8 @@
 // - in Firefox (WebDriver BiDi, tests/web/bidi.js): the frame check, the preview and
 //   a run.
 // Usage: node --experimental-websocket page_test.js SITE_FOLDER VORTEX_RENDER [SHOTS_FOLDER]
+//   WEB_CASES=touch,firefox.frameCheck  only the cases named (in either browser, or in one)
+//   WEB_KEEP=1                          keeps the work folder (screenshots, profiles)
 "use strict";
 
 const assert = require("node:assert/strict");

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The web build's tests: the core's unit tests built with emscripten and run in node,
-# then the page in a headless Chromium (tests/web/page_test.js).
+# The web build's tests: the module's size, the core's unit tests built with
+# emscripten and run in node, then the page in a headless Chromium and a headless
+# Firefox (tests/web/page_test.js; WEB_CASES=touch,firefox.frameCheck runs only those).
 #   web_test.sh BUILD_WEB_FOLDER VORTEX_RENDER [SHOTS_FOLDER]
 set -euo pipefail
 build=${1:?usage: $0 BUILD_WEB_FOLDER VORTEX_RENDER [SHOTS_FOLDER]}
