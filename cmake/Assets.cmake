@@ -15,32 +15,39 @@ else()
   set(embed_asset_command embed_asset)
 endif()
 
-# Picture file (without .png) and the name it has in code.
-set(VORTEX_ASSETS
-  title_banner kTitleBanner
-  loading_1 kLoading1
-  loading_2 kLoading2
-  loading_3 kLoading3
-  loading_4 kLoading4
-  loading_5 kLoading5
-  label kLabel
-  dialog_background kDialogBackground)
+# The pictures by the source they are embedded in: each group's pictures share one
+# palette, so the loading frames, nearly alike, compress as one. A group's name, then
+# its pictures: file (without .png) and the name in code.
+set(VORTEX_ASSET_GROUPS title_banner loading label dialog_background)
+set(VORTEX_ASSETS_title_banner title_banner kTitleBanner)
+set(VORTEX_ASSETS_loading
+  loading_1 kLoading1 loading_2 kLoading2 loading_3 kLoading3 loading_4 kLoading4
+  loading_5 kLoading5)
+set(VORTEX_ASSETS_label label kLabel)
+set(VORTEX_ASSETS_dialog_background dialog_background kDialogBackground)
 
 set(generated_dir ${CMAKE_BINARY_DIR}/generated/assets)
 file(MAKE_DIRECTORY ${generated_dir})
 set(generated_sources)
-while(VORTEX_ASSETS)
-  list(POP_FRONT VORTEX_ASSETS file name)
-  set(png ${PROJECT_SOURCE_DIR}/assets/${file}.png)
-  set(source ${generated_dir}/${file}.cpp)
+foreach(group ${VORTEX_ASSET_GROUPS})
+  set(pictures ${VORTEX_ASSETS_${group}})
+  set(arguments)
+  set(pngs)
+  while(pictures)
+    list(POP_FRONT pictures file name)
+    set(png ${PROJECT_SOURCE_DIR}/assets/${file}.png)
+    list(APPEND arguments ${name} ${png})
+    list(APPEND pngs ${png})
+  endwhile()
+  set(source ${generated_dir}/${group}.cpp)
   add_custom_command(
     OUTPUT ${source}
-    COMMAND ${embed_asset_command} ${png} ${name} ${source}
-    DEPENDS ${png} ${embed_asset_command}
-    COMMENT "Embedding assets/${file}.png"
+    COMMAND ${embed_asset_command} ${source} ${arguments}
+    DEPENDS ${pngs} ${embed_asset_command}
+    COMMENT "Embedding the pictures of ${group}"
     VERBATIM)
   list(APPEND generated_sources ${source})
-endwhile()
+endforeach()
 
 add_library(vortex_assets STATIC ${PROJECT_SOURCE_DIR}/src/main/embedded_assets.cpp ${generated_sources})
 target_link_libraries(vortex_assets PUBLIC vortex_core)

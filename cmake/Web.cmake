@@ -8,7 +8,11 @@
 # virtual call or a call inside a try block, which is most of the module; the
 # functions of web_asyncify_remove.txt (the C and C++ libraries, containers of plain
 # values, the settings file, values and errors) never reach the platform, so they are
-# left as they are. Its patterns are the functions' names ('*' for any text), with
+# left as they are. Nor do these, though they call what may: the cell cache (its
+# pictures have no observer), the painter's settling and the window's present (held
+# drawing is carried out with the observer off), the headless platform (here only
+# the frame check's, unpaced), the settings dialog (never shown here) and the rain of
+# other monitors (the page is one). Its patterns are the functions' names ('*' for any text), with
 # brackets balanced and no comma outside parentheses: wasm-opt splits there.
 file(GLOB VORTEX_WEB_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/platform/web/*.cpp)
 add_executable(vortex_web ${PROJECT_SOURCE_DIR}/src/main/web_main.cpp ${VORTEX_WEB_SOURCES})

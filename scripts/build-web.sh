@@ -39,5 +39,9 @@ icotool -x --width=256 -o "$site"/icon.png assets/vortex.ico
 # the old files on the next visit.
 version=$(cat "$site"/* | sha256sum | cut -c1-16)
 sed -i "s/@VERSION@/$version/" "$site"/sw.js
-echo "built $site ($(gzip -9c "$site"/vortex.wasm | wc -c) bytes of wasm and" \
-  "$(gzip -9c "$site"/vortex.js | wc -c) of JavaScript, gzipped)"
+# The sizes a host serving gzip sends, also kept for the test that holds the README
+# to them.
+wasm_bytes=$(gzip -9c "$site"/vortex.wasm | wc -c)
+js_bytes=$(gzip -9c "$site"/vortex.js | wc -c)
+printf 'wasm %s\njs %s\n' "$wasm_bytes" "$js_bytes" > "$build_dir"/gzipped-sizes.txt
+echo "built $site ($wasm_bytes bytes of wasm and $js_bytes of JavaScript, gzipped)"

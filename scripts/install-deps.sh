@@ -26,7 +26,7 @@ packages=(
   pipewire wireplumber gstreamer1.0-pipewire gstreamer1.0-tools gstreamer1.0-plugins-base
   gstreamer1.0-plugins-good
   plasma-workspace powerdevil libkscreenlocker5 plasma-workspace-wayland layer-shell-qt
-  emscripten chromium
+  emscripten chromium firefox-esr
   wine32:i386
 )
 case "${1:-}" in

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds Vortex and passes every test: the unit and integration tests, the
 # end-to-end tests under Xvfb and under a headless sway, the web page in node and a
-# headless Chromium, hosted mode under
+# headless Chromium and Firefox, hosted mode under
 # xscreensaver and xsecurelock, the Debian package installed and removed, vortex.scr
 # cross-built (64- and 32-bit) and tried under wine, the unit and end-to-end tests
 # again under AddressSanitizer and
@@ -17,10 +17,11 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
-# The web page: built with emscripten, the core's unit tests in node, the page in a
-# headless Chromium served from 127.0.0.1 (its frame against vortex-render's).
+# The web page: built with emscripten, its size against the README, the core's unit
+# tests in node, the page in a headless Chromium and a headless Firefox served from
+# 127.0.0.1 (its frame against vortex-render's).
 bash scripts/build-web.sh
-timeout 300 bash tests/web/web_test.sh build-web build/vortex-render
+timeout 600 bash tests/web/web_test.sh build-web build/vortex-render
 
 # vortex on a headless sway, run as an unprivileged user: layer-shell surfaces, an
 # output at scale 2, xdg-shell toplevels; outputs at fractional scales; the pointer

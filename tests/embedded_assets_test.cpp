@@ -1,6 +1,7 @@
 #include "main/embedded_assets.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
 #include <functional>
@@ -143,6 +144,47 @@ TEST(EmbeddedAssetsTest, LoadingFramesShowWordAndBar) {
     int fullRows = 0;
     for (int y = half; y < frame.height; ++y) fullRows += RowIsWhite(frame, y);
     EXPECT_GE(fullRows, 2);  // the outline's top and bottom edges
+  }
+}
+
+// The picture of assets/NAME.png as 0x00RRGGBB pixels, put on black as embed_asset
+// does; an empty bitmap when the file cannot be read.
+Bitmap ReadAsset(const std::string& name) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  const std::string path = std::string(VORTEX_ASSETS_DIR) + "/" + name + ".png";
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+  image.format = PNG_FORMAT_RGB;
+  std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
+  const png_color black{0, 0, 0};
+  if (!png_image_finish_read(&image, &black, rgb.data(), 0, nullptr)) return {};
+  Bitmap bitmap{static_cast<int>(image.width), static_cast<int>(image.height), {}};
+  for (size_t i = 0; i < rgb.size(); i += 3)
+    bitmap.pixels.push_back(Rgb(rgb[i], rgb[i + 1], rgb[i + 2]));
+  return bitmap;
+}
+
+// The compact form (palettes shared by a group of pictures, one- or two-byte
+// indices) gives back every pixel of every file: the banner has more than 256
+// colours, the loading frames share one palette.
+TEST(EmbeddedAssetsTest, PicturesAreTheirFilesPixelForPixel) {
+  const LoaderArt& art = EmbeddedLoaderArt();
+  std::vector<Named> pictures{{"title_banner", &art.banner},
+                              {"label", &art.label},
+                              {"dialog_background", &EmbeddedDialogBackground()}};
+  for (size_t i = 0; i < art.frames.size(); ++i)
+    pictures.push_back({"loading_" + std::to_string(i + 1), &art.frames[i]});
+  for (const Named& picture : pictures) {
+    SCOPED_TRACE(picture.name);
+    const Bitmap file = ReadAsset(picture.name);
+    ASSERT_FALSE(file.pixels.empty()) << "assets/" << picture.name << ".png unreadable";
+    EXPECT_EQ(picture.bitmap->width, file.width);
+    EXPECT_EQ(picture.bitmap->height, file.height);
+    ASSERT_EQ(picture.bitmap->pixels.size(), file.pixels.size());
+    long differing = 0;
+    for (size_t i = 0; i < file.pixels.size(); ++i)
+      differing += picture.bitmap->pixels[i] != file.pixels[i];
+    EXPECT_EQ(differing, 0);
   }
 }
 

@@ -1,16 +1,22 @@
-// embed_asset: turns a PNG into a C++ source that defines the picture as a constant
-// array, so the executables carry their pictures and need no image library at run time.
+// embed_asset: turns PNGs into a C++ source that defines the pictures as constant
+// arrays, so the executables carry their pictures and need no image library at run
+// time.
 //
-//   embed_asset INPUT.png NAME OUTPUT.cpp
+//   embed_asset OUTPUT.cpp NAME INPUT.png [NAME INPUT.png ...]
 //
-// The output defines `vortex::assets::NAME` (an EmbeddedImage, main/embedded_image.h):
-// width * height pixels, 0x00RRGGBB, row-major. Any PNG colour type is accepted; a
-// transparent part is put on black. Exits with 1 and a message on stderr on failure.
+// The output defines each `vortex::assets::NAME` (an EmbeddedImage,
+// main/embedded_image.h): a palette shared by the pictures of one call, most used
+// colour last, and an index into it a pixel. Pictures that look alike (the loading
+// frames) share their colours and compress as one. Any PNG colour type is accepted;
+// a transparent part is put on black. Exits with 1 and a message on stderr on
+// failure.
 #include <png.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -44,26 +50,78 @@ bool ReadPng(const char* path, Rgb8Image& out, std::string& error) {
   return true;
 }
 
-bool WriteSource(const char* path, const std::string& name, const std::string& input,
-                 const Rgb8Image& image) {
+struct Picture {
+  std::string name;  // in code
+  std::string file;  // without its folders
+  Rgb8Image image;
+};
+
+using Rgb = std::uint32_t;  // 0x00RRGGBB
+
+Rgb PixelAt(const Rgb8Image& image, size_t i) {
+  const std::uint8_t* p = &image.rgb[i * 3];
+  return static_cast<Rgb>(p[0]) << 16 | static_cast<Rgb>(p[1]) << 8 | p[2];
+}
+
+// Every colour of the pictures, most used last (the smaller colour first among
+// equals, so that a build is the same every time). The common colour, black, then
+// has no zero index: the web module's optimizer cuts its data at long runs of zero
+// bytes into separate pieces, whose headers compress far worse than the runs.
+std::vector<Rgb> PaletteOf(const std::vector<Picture>& pictures) {
+  std::map<Rgb, size_t> uses;
+  for (const Picture& picture : pictures)
+    for (size_t i = 0; i < picture.image.rgb.size() / 3; ++i) ++uses[PixelAt(picture.image, i)];
+  std::vector<Rgb> palette;
+  for (const auto& [colour, count] : uses) palette.push_back(colour);
+  std::stable_sort(palette.begin(), palette.end(), [&](Rgb a, Rgb b) { return uses[a] < uses[b]; });
+  return palette;
+}
+
+// Writes `values` as the body of an array initializer, kValuesPerLine a line.
+template <typename Value>
+void WriteValues(std::ostream& out, const std::vector<Value>& values, const char* format) {
+  char text[16];
+  for (size_t i = 0; i < values.size(); ++i) {
+    std::snprintf(text, sizeof text, format, static_cast<unsigned>(values[i]));
+    out << text << ((i + 1) % kValuesPerLine == 0 || i + 1 == values.size() ? '\n' : ' ');
+  }
+}
+
+bool WriteSource(const char* path, const std::vector<Picture>& pictures,
+                 const std::vector<Rgb>& palette) {
+  std::map<Rgb, unsigned> indexOf;
+  for (size_t i = 0; i < palette.size(); ++i) indexOf[palette[i]] = static_cast<unsigned>(i);
+  const bool wide = palette.size() > 256;
+
   std::ofstream out(path, std::ios::binary);
-  out << "// Made by embed_asset from " << input << "; change the picture, not this file.\n"
+  out << "// Made by embed_asset from";
+  for (const Picture& picture : pictures) out << ' ' << picture.file;
+  out << "; change the pictures, not this file.\n"
       << "#include \"main/embedded_image.h\"\n\n"
       << "namespace vortex::assets {\n"
       << "namespace {\n\n"
-      << "const std::uint32_t kPixels[] = {\n";
-  const size_t count = static_cast<size_t>(image.width) * static_cast<size_t>(image.height);
-  char value[16];
-  for (size_t i = 0; i < count; ++i) {
-    const std::uint8_t* p = &image.rgb[i * 3];
-    std::snprintf(value, sizeof value, "0x%02X%02X%02X,", p[0], p[1], p[2]);
-    out << value << ((i + 1) % kValuesPerLine == 0 || i + 1 == count ? '\n' : ' ');
+      << "const std::uint32_t kPalette[] = {\n";
+  WriteValues(out, palette, "0x%06X,");
+  out << "};\n";
+  for (size_t p = 0; p < pictures.size(); ++p) {
+    const Rgb8Image& image = pictures[p].image;
+    const size_t count = image.rgb.size() / 3;
+    std::vector<std::uint8_t> indices(wide ? count * 2 : count);
+    for (size_t i = 0; i < count; ++i) {
+      const unsigned index = indexOf[PixelAt(image, i)];
+      indices[i] = static_cast<std::uint8_t>(index & 0xFF);
+      if (wide) indices[count + i] = static_cast<std::uint8_t>(index >> 8);
+    }
+    out << "\nconst std::uint8_t kIndices" << p << "[] = {\n";
+    WriteValues(out, indices, "%u,");
+    out << "};\n";
   }
-  out << "};\n\n"
-      << "}  // namespace\n\n"
-      << "extern const EmbeddedImage " << name << "{" << image.width << ", " << image.height
-      << ", kPixels};\n\n"
-      << "}  // namespace vortex::assets\n";
+  out << "\n}  // namespace\n\n";
+  for (size_t p = 0; p < pictures.size(); ++p)
+    out << "extern const EmbeddedImage " << pictures[p].name << "{" << pictures[p].image.width
+        << ", " << pictures[p].image.height << ", kPalette, " << palette.size() << ", kIndices" << p
+        << "};\n";
+  out << "\n}  // namespace vortex::assets\n";
   out.close();
   return static_cast<bool>(out);
 }
@@ -78,23 +136,33 @@ std::string BaseName(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: embed_asset INPUT.png NAME OUTPUT.cpp\n");
+  if (argc < 4 || argc % 2 != 0) {
+    std::fprintf(stderr, "usage: embed_asset OUTPUT.cpp NAME INPUT.png [NAME INPUT.png ...]\n");
     return 1;
   }
-  Rgb8Image image;
-  std::string error;
-  if (!ReadPng(argv[1], image, error)) {
-    std::fprintf(stderr, "embed_asset: %s: %s\n", argv[1], error.c_str());
+  const char* output = argv[1];
+  std::vector<Picture> pictures;
+  for (int i = 2; i < argc; i += 2) {
+    Picture picture{argv[i], BaseName(argv[i + 1]), {}};
+    std::string error;
+    if (!ReadPng(argv[i + 1], picture.image, error)) {
+      std::fprintf(stderr, "embed_asset: %s: %s\n", argv[i + 1], error.c_str());
+      return 1;
+    }
+    if (picture.image.width == 0 || picture.image.height == 0) {
+      std::fprintf(stderr, "embed_asset: %s: the picture is empty\n", argv[i + 1]);
+      return 1;
+    }
+    pictures.push_back(std::move(picture));
+  }
+  const std::vector<Rgb> palette = PaletteOf(pictures);
+  if (palette.size() > 65536) {
+    std::fprintf(stderr, "embed_asset: %zu colours; two-byte indices hold 65536\n", palette.size());
     return 1;
   }
-  if (image.width == 0 || image.height == 0) {
-    std::fprintf(stderr, "embed_asset: %s: the picture is empty\n", argv[1]);
-    return 1;
-  }
-  if (!WriteSource(argv[3], argv[2], BaseName(argv[1]), image)) {
-    std::fprintf(stderr, "embed_asset: cannot write %s\n", argv[3]);
-    std::remove(argv[3]);  // a cut-off source must not pass for a finished one
+  if (!WriteSource(output, pictures, palette)) {
+    std::fprintf(stderr, "embed_asset: cannot write %s\n", output);
+    std::remove(output);  // a cut-off source must not pass for a finished one
     return 1;
   }
   return 0;

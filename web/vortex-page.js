@@ -82,37 +82,109 @@
 
   // --- the canvas -----------------------------------------------------------------
 
-  // Whole device pixels: the canvas covers the window with its own pixels, as a
-  // desktop window covers a monitor.
-  function fitCanvas() {
+  // The canvas's box covers the window, and its pixels are the device pixels the
+  // browser gives that box, as a desktop window covers a monitor. A size worked out
+  // from innerWidth * devicePixelRatio is not that at fractional ratios (1.25,
+  // 2.625): the box's edges fall between device pixels and the browser resamples the
+  // whole picture. ResizeObserver tells the box's own device pixels; until it has
+  // (or where it cannot), the box's size times the ratio, rounded, is the guess.
+  let observed = null;  // {width, height} in device pixels, cssWidth, cssHeight, ratio
+
+  function boxPixels() {
     const ratio = window.devicePixelRatio || 1;
-    const width = Math.max(1, Math.floor(window.innerWidth * ratio));
-    const height = Math.max(1, Math.floor(window.innerHeight * ratio));
-    sizeCanvas(width, height);
+    const box = canvas.getBoundingClientRect();
+    if (observed && observed.ratio === ratio && observed.cssWidth === box.width &&
+        observed.cssHeight === box.height)
+      return observed;
+    return { width: Math.round(box.width * ratio), height: Math.round(box.height * ratio) };
   }
 
-  function sizeCanvas(width, height) {
-    const ratio = window.devicePixelRatio || 1;
+  function fitCanvas() {
+    canvas.style.width = canvas.style.height = "";
+    const { width, height } = boxPixels();
+    setCanvasPixels(Math.max(1, width), Math.max(1, height));
+  }
+
+  function setCanvasPixels(width, height) {
     if (canvas.width !== width || canvas.height !== height) {
       canvas.width = width;
       canvas.height = height;
     }
-    canvas.style.width = `${width / ratio}px`;
-    canvas.style.height = `${height / ratio}px`;
     context.fillStyle = "#000";
     context.fillRect(0, 0, width, height);
   }
 
+  // A picture of the module's own size (the frame check), unscaled at the corner.
+  function sizeCanvas(width, height) {
+    const ratio = window.devicePixelRatio || 1;
+    canvas.style.width = `${width / ratio}px`;
+    canvas.style.height = `${height / ratio}px`;
+    setCanvasPixels(width, height);
+  }
+
+  const observer = new ResizeObserver(([entry]) => {
+    const ratio = window.devicePixelRatio || 1;
+    const { width: cssWidth, height: cssHeight } = entry.contentRect;
+    let width = Math.round(cssWidth * ratio);
+    let height = Math.round(cssHeight * ratio);
+    // Taken where it is the box's size at this ratio: an emulated ratio (developer
+    // tools) reports CSS pixels there.
+    const devicePixels = entry.devicePixelContentBoxSize?.[0];
+    if (devicePixels && Math.abs(devicePixels.inlineSize - width) <= 1 &&
+        Math.abs(devicePixels.blockSize - height) <= 1)
+      ({ inlineSize: width, blockSize: height } = devicePixels);
+    observed = { width, height, cssWidth, cssHeight, ratio };
+    if (!current || current.kind === "frame") return;
+    if (canvas.width === observed.width && canvas.height === observed.height) return;
+    fitCanvas();
+    current.push({ kind: 3 });
+  });
+  try {
+    observer.observe(canvas, { box: "device-pixel-content-box" });
+  } catch {
+    observer.observe(canvas);  // a browser that cannot tell device pixels
+  }
+
   // --- instances ------------------------------------------------------------------
 
-  const compiled = (async () => {
-    const response = fetch("vortex.wasm", { credentials: "same-origin" });
+  // Why the module cannot run, in one line of the panel, with what to do.
+  class LoadFailure extends Error {}
+
+  async function CompileModule() {
+    if (typeof WebAssembly !== "object")
+      throw new LoadFailure("This browser cannot run the rain (it has no WebAssembly): " +
+                            "open the page in a newer browser.");
+    if (typeof createVortex !== "function")
+      throw new LoadFailure("The rain could not load vortex.js: put it beside this page " +
+                            "on the web server, then reload.");
+    let response;
     try {
-      return await WebAssembly.compileStreaming(response);
+      response = await fetch("vortex.wasm", { credentials: "same-origin" });
     } catch {
-      return WebAssembly.compile(await (await fetch("vortex.wasm")).arrayBuffer());
+      throw new LoadFailure(location.protocol === "file:"
+        ? "The rain cannot load from a file: open the page from a web server " +
+          "(for instance python3 -m http.server in its folder)."
+        : "The rain could not load vortex.wasm: check the connection, then reload.");
     }
-  })();
+    if (!response.ok)
+      throw new LoadFailure(`The rain could not load vortex.wasm (HTTP ${response.status}): ` +
+                            "put it beside this page on the web server, then reload.");
+    try {
+      // A server that does not call it application/wasm refuses the streaming compile.
+      const copy = response.clone();
+      try {
+        return await WebAssembly.compileStreaming(response);
+      } catch {
+        return await WebAssembly.compile(await copy.arrayBuffer());
+      }
+    } catch {
+      throw new LoadFailure("The rain could not load: vortex.wasm is damaged or too new for " +
+                            "this browser. Reload, or open the page in a newer browser.");
+    }
+  }
+
+  const compiled = CompileModule();
+  compiled.catch(() => {});  // told on the page, by the instance that waits for it
 
   let current = null;  // the page object of the instance that has the canvas
   let pointer = null;
@@ -176,7 +248,13 @@
   }
 
   async function Start(page, args, onMainReturned) {
-    const module = await compiled;
+    let module;
+    try {
+      module = await compiled;
+    } catch (failure) {
+      if (!page.stopped) Failed(page, failure);
+      return;
+    }
     if (page.stopped) return;
     createVortex({
       arguments: args,
@@ -210,6 +288,19 @@
     } catch {
       // No file left: nothing to keep.
     }
+  }
+
+  // No module: the page says why, in place of how to start, and never starts a run
+  // (a run without a module would be a black screen that nothing ends).
+  function Failed(page, failure) {
+    page.stop();
+    if (current === page) current = null;
+    document.body.classList.remove("running");
+    canvas.style.cursor = "";
+    if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+    how.textContent = failure instanceof LoadFailure ? failure.message : `The rain could not start: ${failure}`;
+    how.classList.add("failed");
+    document.body.classList.add("failed");
   }
 
   function StartPreview() {
@@ -264,6 +355,10 @@
     return current && current.kind === "run" ? current : null;
   }
 
+  function StartFromPreview() {
+    if (current && current.kind === "preview") StartRun();
+  }
+
   window.addEventListener("keydown", (event) => {
     const run = Running();
     if (!run) return;
@@ -271,21 +366,45 @@
     if (!event.repeat) run.push({ kind: 1, a: event.keyCode, b: Shift(event) });
   });
 
+  // Enter, Space or a remote's OK key starts a run, as a click does: on the focused
+  // rain, or with nothing focused (a TV's remote on a page it just opened).
+  const kStartKeys = new Set(["Enter", " ", "Select"]);
+  function StartKey(event) {
+    if (!kStartKeys.has(event.key) || event.repeat || Running()) return;
+    event.preventDefault();
+    // The key that starts the run is not one that ends it.
+    event.stopPropagation();
+    StartFromPreview();
+  }
+  canvas.addEventListener("keydown", StartKey);
+  document.body.addEventListener("keydown", (event) => {
+    if (event.target === document.body) StartKey(event);
+  });
+
+  // A finger or a pen gives no moves to measure (a swipe is one move, then the
+  // browser takes it over): a touch on the screen ends the run as a key does. The
+  // mouse keeps its rules: a click does not end a run, a move over 2 pixels does.
+  const IsTouch = (event) => event.pointerType === "touch" || event.pointerType === "pen";
+  let pressInRun = false;  // the press the next click comes from began in a run
+  window.addEventListener("pointerdown", (event) => {
+    const run = Running();
+    pressInRun = run !== null;
+    if (run && IsTouch(event)) run.push({ kind: 1, a: kEscape, b: 0 });
+  });
+
   window.addEventListener("pointermove", (event) => {
+    if (IsTouch(event)) return;
     const ratio = window.devicePixelRatio || 1;
     pointer = { x: Math.round(event.clientX * ratio), y: Math.round(event.clientY * ratio) };
     const run = Running();
     if (run) run.push({ kind: 2, a: pointer.x, b: pointer.y, c: event.buttons, d: Shift(event) });
   });
 
+  // The tap that ended a run does not start the next.
   canvas.addEventListener("click", () => {
-    if (current && current.kind === "preview") StartRun();
-  });
-
-  window.addEventListener("resize", () => {
-    if (!current || current.kind === "frame") return;
-    fitCanvas();
-    current.push({ kind: 3 });
+    const fromRun = pressInRun;
+    pressInRun = false;
+    if (!fromRun) StartFromPreview();
   });
 
   // Leaving fullscreen by the browser's own means (Escape, a gesture) ends the run as
@@ -298,6 +417,21 @@
   // --- the panel ------------------------------------------------------------------
 
   const panel = document.getElementById("panel");
+  const how = document.getElementById("how");
+
+  // What starts and ends a run on the device at hand, by its main pointer.
+  const kHowTo = [
+    { media: "(pointer: coarse)", text: "Tap the rain to start the screen saver; a touch ends it." },
+    { media: "(pointer: none)",
+      text: "Press OK or Enter to start the screen saver; a key ends it." },
+  ];
+  const kHowToMouse = how.textContent;
+  function ShowHowTo() {
+    if (how.classList.contains("failed")) return;
+    const match = kHowTo.find(({ media }) => window.matchMedia(media).matches);
+    how.textContent = match ? match.text : kHowToMouse;
+  }
+  for (const { media } of kHowTo) window.matchMedia(media).addEventListener("change", ShowHowTo);
   const inputs = {
     speed: document.getElementById("speed"),
     resolution: document.getElementById("resolution"),
@@ -332,6 +466,7 @@
   // --- start ----------------------------------------------------------------------
 
   ShowSettings();
+  ShowHowTo();
   if (query.has("seed") || query.has("steps")) {
     StartFrame();
   } else {

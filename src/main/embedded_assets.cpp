@@ -19,9 +19,7 @@ extern const EmbeddedImage kDialogBackground;
 namespace {
 
 Bitmap ToBitmap(const assets::EmbeddedImage& image) {
-  const size_t count = static_cast<size_t>(image.width) * static_cast<size_t>(image.height);
-  return Bitmap{image.width, image.height,
-                std::vector<Color>(image.pixels, image.pixels + count)};
+  return Bitmap{image.width, image.height, image.Pixels()};
 }
 
 }  // namespace

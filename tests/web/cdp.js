@@ -2,6 +2,7 @@
 // (node 20 needs --experimental-websocket) and nothing from npm.
 //   const browser = await Browser.launch(profileFolder);
 //   const tab = await browser.newTab(url);  tab.send(method, params); tab.evaluate(js)
+//   tab.resize(width, height, ratio)  tab.moveMouse(x, y)  tab.click(x, y)  tab.pressKey()
 "use strict";
 
 const { spawn } = require("node:child_process");
@@ -20,7 +21,7 @@ const kFlags = [
   "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
   "--disable-background-networking", "--disable-component-update", "--disable-sync",
   "--disable-default-apps", "--disable-extensions", "--mute-audio",
-  "--force-device-scale-factor=1", "--force-color-profile=srgb", "--hide-scrollbars",
+  "--force-color-profile=srgb", "--hide-scrollbars",
   "--remote-debugging-port=0", "--window-size=800,600",
 ];
 
@@ -59,12 +60,45 @@ class Tab {
     const { data } = await this.send("Page.captureScreenshot", { format: "png" });
     fs.writeFileSync(file, Buffer.from(data, "base64"));
   }
+  // The window's size in CSS pixels, at `ratio` device pixels to each (the screen's
+  // own ratio is not emulated).
+  async resize(width, height, ratio = this.browser.scale) {
+    await this.send("Emulation.setDeviceMetricsOverride", {
+      width, height, deviceScaleFactor: ratio === this.browser.scale ? 0 : ratio, mobile: false,
+    });
+  }
+  async mouse(type, x, y) {
+    await this.send("Input.dispatchMouseEvent", {
+      type, x, y, button: type === "mouseMoved" ? "none" : "left", clickCount: 1,
+    });
+  }
+  moveMouse(x, y) {
+    return this.mouse("mouseMoved", x, y);
+  }
+  async click(x, y) {
+    await this.mouse("mouseMoved", x, y);
+    await this.mouse("mousePressed", x, y);
+    await this.mouse("mouseReleased", x, y);
+  }
+  // A key by its DOM key value, with the Windows key code the page passes on.
+  async pressKey(key = "a", code = "KeyA", keyCode = 65) {
+    const text = key.length === 1 ? key : key === "Enter" ? "\r" : undefined;
+    for (const type of ["keyDown", "keyUp"])
+      await this.send("Input.dispatchKeyEvent", {
+        type, key, code, text: type === "keyDown" ? text : undefined,
+        windowsVirtualKeyCode: keyCode,
+      });
+  }
 }
 
 class Browser {
-  static async launch(profile) {
+  // `scale`: the screen's device pixels per CSS pixel. Emulated ratios
+  // (Emulation.setDeviceMetricsOverride) scale the page's picture as a whole and
+  // report the CSS size as the canvas's device pixels; a real one does not.
+  static async launch(profile, { scale = 1 } = {}) {
     fs.mkdirSync(profile, { recursive: true });
-    const child = spawn(kChromium, [...kFlags, `--user-data-dir=${profile}`, "about:blank"], {
+    const flags = [...kFlags, `--force-device-scale-factor=${scale}`, `--user-data-dir=${profile}`];
+    const child = spawn(kChromium, [...flags, "about:blank"], {
       stdio: ["ignore", "ignore", "pipe"],
     });
     let log = "";
@@ -76,6 +110,7 @@ class Browser {
     }
     const [port, wsPath] = fs.readFileSync(portFile, "utf8").split("\n");
     const browser = new Browser(child, `ws://127.0.0.1:${port}${wsPath}`);
+    browser.scale = scale;
     await browser.open();
     return browser;
   }
@@ -134,9 +169,7 @@ class Browser {
     const tab = new Tab(this, sessionId);
     tab.targetId = targetId;
     await tab.send("Page.enable");
-    await tab.send("Emulation.setDeviceMetricsOverride", {
-      width, height, deviceScaleFactor: 1, mobile: false,
-    });
+    await tab.resize(width, height, this.scale);
     if (url) await tab.goto(url);
     return tab;
   }

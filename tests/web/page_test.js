@@ -9,8 +9,20 @@
 // - the query string and the panel set the stored settings;
 // - bad settings in the query string: the preview rains on, a run recovers the
 //   defaults and the page keeps them;
-// - the page installs as an app, and once loaded it rains offline.
+// - the page installs as an app, and once loaded it rains offline;
+// - on a phone (touch emulated) the panel says what a finger does, a tap starts a
+//   run, and a tap, a swipe or a pen ends it, a mouse's click does not;
+// - without a pointer, Tab reaches the rain (with a focus ring) and then the panel,
+//   and Enter or Space starts a run;
+// - at fractional device pixel ratios the browser shows the canvas's pixels one to
+//   one;
+// - a page that cannot load its module (404, no WebAssembly, opened from a file)
+//   says so on one line and never starts a run;
+// - in Firefox (WebDriver BiDi, tests/web/bidi.js): the frame check, the preview and
+//   a run.
 // Usage: node --experimental-websocket page_test.js SITE_FOLDER VORTEX_RENDER [SHOTS_FOLDER]
+//   WEB_CASES=touch,firefox.frameCheck  only the cases named (in either browser, or in one)
+//   WEB_KEEP=1                          keeps the work folder (screenshots, profiles)
 "use strict";
 
 const assert = require("node:assert/strict");
@@ -19,7 +31,9 @@ const crypto = require("node:crypto");
 const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
-const { Browser, sleep } = require("./cdp.js");
+const cdp = require("./cdp.js");
+const bidi = require("./bidi.js");
+const { sleep } = cdp;
 const { serve } = require("./serve.js");
 
 const [site, vortexRender, shots] = process.argv.slice(2);
@@ -49,7 +63,10 @@ const kLook = `(() => {
            running: document.body.classList.contains("running"),
            cursorHidden: canvas.style.cursor === "none",
            fullscreen: document.fullscreenElement !== null,
-           stored: localStorage.getItem("vortex.settings") };
+           stored: localStorage.getItem("vortex.settings"),
+           how: document.querySelector("#panel p").textContent,
+           failed: document.querySelector("#panel p").classList.contains("failed"),
+           focused: document.activeElement?.id || document.activeElement?.tagName };
 })()`;
 
 // A tab on the page with the browser's stored settings cleared first.
@@ -84,25 +101,8 @@ async function until(tab, seconds, what, check) {
 const isLoader = (seen) => seen.running && seen.colours > 64;
 const isRain = (seen) => seen.running && seen.colours <= 32 && seen.green > 0;
 
-async function mouse(tab, type, x, y) {
-  await tab.send("Input.dispatchMouseEvent", {
-    type, x, y, button: type === "mouseMoved" ? "none" : "left", clickCount: 1,
-  });
-}
-
-async function click(tab, x, y) {
-  await mouse(tab, "mouseMoved", x, y);
-  await mouse(tab, "mousePressed", x, y);
-  await mouse(tab, "mouseReleased", x, y);
-}
-
-async function key(tab) {
-  for (const type of ["keyDown", "keyUp"])
-    await tab.send("Input.dispatchKeyEvent", {
-      type, key: "a", code: "KeyA", text: type === "keyDown" ? "a" : undefined,
-      windowsVirtualKeyCode: 65,
-    });
-}
+const click = (tab, x, y) => tab.click(x, y);
+const key = (tab) => tab.pressKey();
 
 function sha256(buffer) {
   return crypto.createHash("sha256").update(buffer).digest("hex");
@@ -153,17 +153,13 @@ async function previewAndRun(browser, url) {
   await shot(tab, "web-preview.png");
 
   // The browser window resized: the canvas follows in whole pixels, the rain goes on.
-  await tab.send("Emulation.setDeviceMetricsOverride", {
-    width: 1000, height: 500, deviceScaleFactor: 1, mobile: false,
-  });
+  await tab.resize(1000, 500);
   await tab.waitFor("document.getElementById('screen').width === 1000 && " +
                     "document.getElementById('screen').height === 500", 5, "the canvas resized");
   const resized = await until(tab, 5, "the rain after the resize", (s) => s.green > 0);
   await sleep(500);
   assert.notEqual((await look(tab)).hash, resized.hash, "the preview rains after a resize");
-  await tab.send("Emulation.setDeviceMetricsOverride", {
-    width: 800, height: 600, deviceScaleFactor: 1, mobile: false,
-  });
+  await tab.resize(800, 600);
 
   // A click: fullscreen, the cursor hidden, the loader, then the rain.
   await click(tab, 400, 300);
@@ -176,8 +172,8 @@ async function previewAndRun(browser, url) {
 
   // The first move only tells where the pointer is; the next, 1 pixel on, is no
   // end; a key is.
-  await mouse(tab, "mouseMoved", 401, 300);
-  await mouse(tab, "mouseMoved", 402, 300);
+  await tab.moveMouse(401, 300);
+  await tab.moveMouse(402, 300);
   await sleep(300);
   assert.ok((await look(tab)).running, "a move of 1 pixel leaves the run going");
   await key(tab);
@@ -189,8 +185,8 @@ async function previewAndRun(browser, url) {
   // Another run, ended by a move of 10 pixels.
   await click(tab, 402, 300);
   await until(tab, 20, "the second run's rain", isRain);
-  await mouse(tab, "mouseMoved", 403, 300);
-  await mouse(tab, "mouseMoved", 413, 300);
+  await tab.moveMouse(403, 300);
+  await tab.moveMouse(413, 300);
   await until(tab, 5, "the end of the second run", (s) => !s.running);
   assert.equal(back.stored, kDefaultLine, "the settings kept");
   await browser.closeTab(tab);
@@ -261,25 +257,228 @@ async function offline(browser, url) {
   await browser.closeTab(tab);
 }
 
+// A touch screen: the panel says what a finger does; a tap starts a run; a tap, a swipe or
+// a pen's touch ends it, a mouse's click does not (nor does the tap that ended a run
+// start another).
+async function touch(browser, url) {
+  const tab = await freshTab(browser, url);
+  await tab.send("Emulation.setTouchEmulationEnabled", { enabled: true, maxTouchPoints: 5 });
+  // The rain unscaled (800 x 600, the default resolution), so that its few colours
+  // tell it from the loader.
+  await tab.send("Emulation.setDeviceMetricsOverride", {
+    width: 800, height: 600, deviceScaleFactor: 1, mobile: true,
+  });
+  await tab.goto(url);
+  const first = await until(tab, 10, "the preview's rain", (s) => !s.running && s.green > 0);
+  assert.equal(first.how, "Tap the rain to start the screen saver; a touch ends it.");
+  const touches = async (...points) => {
+    for (const [i, [x, y]] of points.entries())
+      await tab.send("Input.dispatchTouchEvent",
+                     { type: i === 0 ? "touchStart" : "touchMove", touchPoints: [{ x, y }] });
+    await tab.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+  };
+  const tap = (x, y) => touches([x, y]);
+  const pen = async (x, y) => {
+    for (const type of ["mousePressed", "mouseReleased"])
+      await tab.send("Input.dispatchMouseEvent", { type, x, y, button: "left", clickCount: 1,
+                                                  pointerType: "pen" });
+  };
+  const cases = [
+    { input: "a tap", ends: true, act: () => tap(100, 200) },
+    { input: "a swipe", ends: true, act: () => touches([200, 500], [200, 400], [200, 250]) },
+    { input: "a pen's touch", ends: true, act: () => pen(150, 300) },
+    { input: "a mouse's click", ends: false, act: () => tab.click(400, 300) },
+  ];
+  for (const { input, ends, act } of cases) {
+    await tap(400, 300);
+    await until(tab, 20, `the run's rain before ${input}`, isRain);
+    await act();
+    if (ends) {
+      await until(tab, 5, `the end of the run by ${input}`, (s) => !s.running);
+    } else {
+      await sleep(500);
+      assert.ok((await look(tab)).running, `${input} leaves the run going`);
+      await key(tab);
+      await until(tab, 5, "the end of the run by a key", (s) => !s.running);
+    }
+    // The preview again, and it stays: the gesture that ended the run starts none.
+    await until(tab, 5, `the preview after ${input}`, (s) => !s.running && s.green > 0);
+    await sleep(500);
+    assert.ok(!(await look(tab)).running, `the preview stays after ${input}`);
+  }
+  await browser.closeTab(tab);
+}
+
+// Without a pointer: Tab reaches the rain first, with a focus ring, then the panel;
+// Enter or Space on the rain starts a run, as does a remote's OK (Enter) with nothing
+// focused; a key ends it.
+async function keyboard(browser, url) {
+  const tab = await freshTab(browser, url);
+  await until(tab, 10, "the preview's rain", (s) => !s.running && s.green > 0);
+  assert.equal((await look(tab)).focused, "BODY", "nothing focused at first");
+  const tabKey = () => tab.pressKey("Tab", "Tab", 9);
+  await tabKey();
+  assert.equal((await look(tab)).focused, "screen", "the first Tab reaches the rain");
+  const ring = await tab.evaluate(`(() => {
+    const style = getComputedStyle(document.getElementById("screen"));
+    return { style: style.outlineStyle, width: parseFloat(style.outlineWidth) };
+  })()`);
+  assert.ok(ring.style !== "none" && ring.width >= 2, `a visible focus ring: ${JSON.stringify(ring)}`);
+  await shot(tab, "web-focus.png");
+  await tabKey();
+  assert.equal((await look(tab)).focused, "speed", "the next Tab reaches the panel");
+
+  const cases = [
+    { key: ["Enter", "Enter", 13], focus: "screen" },
+    { key: [" ", "Space", 32], focus: "screen" },
+    { key: ["Enter", "Enter", 13], focus: "BODY" },
+  ];
+  for (const { key: [name, code, keyCode], focus } of cases) {
+    await tab.evaluate(focus === "screen" ? `document.getElementById("screen").focus()`
+                                          : `document.activeElement.blur()`);
+    assert.equal((await look(tab)).focused, focus);
+    await tab.pressKey(name, code, keyCode);
+    const run = await until(tab, 20, `the run's rain after ${JSON.stringify(name)} on ${focus}`, isRain);
+    assert.ok(run.fullscreen && run.cursorHidden, "a run as a click starts it");
+    await key(tab);
+    await until(tab, 5, "the end of the run", (s) => !s.running && s.green > 0);
+  }
+  await browser.closeTab(tab);
+}
+
+// At fractional device pixel ratios the canvas has the device pixels of its box, so
+// that the browser shows them one to one: the rain stopped on a card of single
+// pixels (which any resampling blurs), the page's screenshot is the canvas's pixels.
+// A browser of each screen's ratio (an emulated one scales the page as a picture).
+// The canvas covers the whole window: a size worked out from innerWidth (whole CSS
+// pixels) leaves a column or row of the window out.
+async function fractionalRatios(_, url) {
+  const cases = [
+    { width: 800, height: 600, ratio: 1 },
+    { width: 1366, height: 768, ratio: 1.25 },
+    { width: 412, height: 915, ratio: 2.625 },
+    { width: 1280, height: 720, ratio: 1.5 },
+  ];
+  for (const { width, height, ratio } of cases) {
+    const name = `${width}x${height}@${ratio}`;
+    const browser = await cdp.Browser.launch(path.join(work, `profile-${name}`), { scale: ratio });
+    try {
+      await crispAt(browser, url, name, width, height, ratio);
+    } finally {
+      await browser.close();
+    }
+  }
+}
+
+async function crispAt(browser, url, name, width, height, ratio) {
+  const tab = await freshTab(browser, url, "", width, height);
+  await until(tab, 10, `the preview's rain at ${name}`, (s) => !s.running && s.green > 0);
+  const size = await tab.evaluate(`(() => {
+    document.getElementById("panel").style.visibility = "hidden";
+    const canvas = document.getElementById("screen");
+    const context = canvas.getContext("2d");
+    const put = CanvasRenderingContext2D.prototype.putImageData;
+    CanvasRenderingContext2D.prototype.putImageData = () => {};
+    const card = context.createImageData(canvas.width, canvas.height);
+    const pixels = new Uint32Array(card.data.buffer);
+    for (let y = 0; y < canvas.height; ++y)
+      for (let x = 0; x < canvas.width; ++x)
+        pixels[y * canvas.width + x] = (x + y) % 2 ? 0xFF000000 | ((x * 7 + y * 3) % 256) << 8
+                                                   : 0xFF000000 | ((x ^ y) & 255) << 16;
+    put.call(context, card, 0, 0);
+    return { width: canvas.width, height: canvas.height };
+  })()`);
+  await sleep(200);  // the card's frame on screen
+  const canvasPng = path.join(work, `canvas-${name}.png`);
+  const dataUrl = await tab.evaluate(`document.getElementById("screen").toDataURL("image/png")`);
+  fs.writeFileSync(canvasPng, Buffer.from(dataUrl.split(",")[1], "base64"));
+  const screenshot = path.join(work, `screen-${name}.png`);
+  await tab.screenshot(screenshot);
+  // The window in device pixels, all of it the canvas's.
+  const screen = execFileSync("identify", ["-format", "%w %h", screenshot]).toString();
+  assert.equal(`${size.width} ${size.height}`, screen,
+               `${name}: the canvas's pixels against the window's`);
+  const differing = spawnSync("compare", ["-metric", "AE", canvasPng, screenshot, "null:"])
+    .stderr.toString().trim();
+  assert.equal(differing, "0", `${name}: pixels of the screen that differ from the canvas`);
+  await browser.closeTab(tab);
+}
+
+// A page that cannot run its module says why on one line, and a click or Enter
+// starts no run: the module missing on the server, a browser without WebAssembly, a
+// page opened from a file.
+async function loadFailures(browser, url) {
+  const noModule = path.join(work, "no-module");
+  fs.mkdirSync(noModule);
+  for (const file of fs.readdirSync(site))
+    if (file !== "vortex.wasm") fs.copyFileSync(path.join(site, file), path.join(noModule, file));
+  const noModuleServer = await serve(noModule);
+  const cases = [
+    { name: "404", url: noModuleServer.url, says: /vortex\.wasm \(HTTP 404\).*web server/,
+      shot: "web-load-failure.png" },
+    { name: "no WebAssembly", url, before: "delete globalThis.WebAssembly",
+      says: /no WebAssembly.*newer browser/ },
+    { name: "a file", url: `file://${path.resolve(site)}/index.html`, says: /from a file.*web server/ },
+  ];
+  try {
+    for (const { name, url: caseUrl, before, says, shot: shotName } of cases) {
+      const tab = await browser.newTab(null);
+      if (before) await tab.send("Page.addScriptToEvaluateOnNewDocument", { source: before });
+      await tab.goto(caseUrl);
+      const failed = await until(tab, 10, `the failure said (${name})`, (s) => s.failed);
+      assert.match(failed.how, says, `${name}: what the page says`);
+      assert.ok(!failed.how.includes("\n"), `${name}: one line`);
+      const shown = await tab.evaluate(
+        `getComputedStyle(document.getElementById("panel")).display !== "none"`);
+      assert.ok(shown, `${name}: the panel shows it`);
+      if (shotName) await shot(tab, shotName);
+      await click(tab, 400, 300);
+      await tab.evaluate(`document.getElementById("screen").focus()`);
+      await tab.pressKey("Enter", "Enter", 13);
+      await sleep(500);
+      const after = await look(tab);
+      assert.ok(!after.running && !after.fullscreen && after.failed,
+                `${name}: no run without a module: ${JSON.stringify(after)}`);
+      await browser.closeTab(tab);
+    }
+  } finally {
+    await noModuleServer.close();
+  }
+}
+
 (async () => {
   const server = await serve(site);
-  const browser = await Browser.launch(path.join(work, "profile"));
-  const cases = { frameCheck, previewAndRun, settings, badQuery, offline };
+  const browsers = [
+    { name: "chromium", launch: cdp.Browser.launch,
+      cases: { frameCheck, previewAndRun, settings, badQuery, offline, touch, keyboard,
+               fractionalRatios, loadFailures } },
+    { name: "firefox", launch: bidi.Browser.launch, cases: { frameCheck, previewAndRun } },
+  ];
+  const only = process.env.WEB_CASES ? process.env.WEB_CASES.split(",") : null;
   let failed = 0;
   try {
-    for (const [name, run] of Object.entries(cases)) {
+    for (const { name: browserName, launch, cases } of browsers) {
+      const wanted = Object.entries(cases).filter(([name]) =>
+        !only || only.includes(name) || only.includes(`${browserName}.${name}`));
+      if (wanted.length === 0) continue;
+      const browser = await launch(path.join(work, `profile-${browserName}`));
       try {
-        await run(browser, server.url);
-        console.log(`ok ${name}`);
-      } catch (failure) {
-        ++failed;
-        console.log(`FAIL ${name}: ${failure.message}`);
+        for (const [name, run] of wanted) {
+          try {
+            await run(browser, server.url);
+            console.log(`ok ${browserName} ${name}`);
+          } catch (failure) {
+            ++failed;
+            console.log(`FAIL ${browserName} ${name}: ${failure.message}`);
+          }
+        }
+      } finally {
+        await browser.close();
       }
     }
   } finally {
-    await browser.close();
     await server.close();
-    fs.rmSync(work, { recursive: true, force: true });
+    if (!process.env.WEB_KEEP) fs.rmSync(work, { recursive: true, force: true });
   }
   process.exit(failed ? 1 : 0);
 })().catch((failure) => {
