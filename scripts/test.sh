@@ -44,6 +44,11 @@ timeout 150 bash tests/wayland/kwin_idle_test.sh build/vortex build/tests/virtua
 timeout 120 bash tests/idle/gnome_idle_test.sh build/vortex build/tests/virtual_pointer \
   build/tests/gnome_idle_probe
 timeout 150 bash tests/idle/gnome_watcher_test.sh build/vortex build/tests/virtual_pointer
+# The watcher's lock and what it takes from the bus, against a stand-in IdleMonitor on
+# a bus of its own: refusals without the lock, WatchFired of others, a monitor that
+# leaves and comes back or never answers (about 10 s).
+timeout 120 bash tests/idle/bus_watcher_test.sh build/vortex build/tests/fake_idle_monitor \
+  build/tests/gnome_idle_probe
 
 # Hosted mode under the real xscreensaver and xsecurelock, the xscreensaver helper
 # and the settings hosted mode shares with the dialog, the idle watcher on X11 (and

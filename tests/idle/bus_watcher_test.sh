@@ -14,7 +14,9 @@
 #   bus_watcher_test.sh path/to/vortex path/to/fake_idle_monitor path/to/gnome_idle_probe
 set -euo pipefail
 if [ -z "${VORTEX_TEST_NAMESPACES:-}" ]; then
-  exec unshare --mount --pid --fork --mount-proc env VORTEX_TEST_NAMESPACES=1 bash "$0" "$@"
+  # --kill-child: the namespace ends with unshare, also when a timeout ends unshare.
+  exec unshare --mount --pid --fork --mount-proc --kill-child env VORTEX_TEST_NAMESPACES=1 \
+    bash "$0" "$@"
 fi
 source "$(dirname "$0")/../tools/checks.sh"
 
@@ -113,17 +115,19 @@ pass "the bus closing ends the source"
 # --- The watcher: its lock, and a monitor that fails it.
 start_bus
 start_monitor
-refused() {  # $1: what; then the command's arguments
+# A command that must end at once: one that does not is ended after 20 s.
+briefly() { as_user DISPLAY=:191 /usr/bin/timeout 20 "$TMP/bin/vortex" "$@"; }
+refused() {  # $1: what; then vortex's arguments
   local what=$1 status=0
   shift
-  as_user "$@" >"$TMP/out" 2>&1 || status=$?
+  briefly "$@" >"$TMP/out" 2>&1 || status=$?
   [ "$status" -eq 1 ] && grep -q "no private folder for the watcher's lock" "$TMP/out" ||
     fail "$what: status $status: $(cat "$TMP/out")"
   [ -z "$(watchers)" ] || fail "$what: a watcher runs: $(watchers)"
   [ ! -e "$ENTRY" ] || fail "$what: the autostart entry is written"
 }
-refused "no /run/user folder" DISPLAY=:191 "$TMP/bin/vortex" --on-idle 1
-refused "no /run/user folder, enable" DISPLAY=:191 "$TMP/bin/vortex" --on-idle-enable 1
+refused "no /run/user folder" --on-idle 1
+refused "no /run/user folder, enable" --on-idle-enable 1
 install -d -m 700 -o "$USER_ID" -g "$USER_ID" "$RUNTIME"
 LOCK=$RUNTIME/vortex-on-idle-:191.lock
 for planted in fifo link folder; do
@@ -133,8 +137,8 @@ for planted in fifo link folder; do
     folder) mkdir -m 700 "$LOCK" ;;
   esac
   chown -h "$USER_ID:$USER_ID" "$LOCK"
-  refused "a $planted at the lock's place" DISPLAY=:191 "$TMP/bin/vortex" --on-idle 1
-  refused "a $planted at the lock's place, enable" DISPLAY=:191 "$TMP/bin/vortex" --on-idle-enable 1
+  refused "a $planted at the lock's place" --on-idle 1
+  refused "a $planted at the lock's place, enable" --on-idle-enable 1
   rm -rf "$LOCK"
 done
 pass "without its lock no watcher runs and no entry is written: $(cat "$TMP/out")"
@@ -142,7 +146,7 @@ pass "without its lock no watcher runs and no entry is written: $(cat "$TMP/out"
 for answer in zero error; do
   tell "answer $answer"
   status=0
-  as_user DISPLAY=:191 "$TMP/bin/vortex" --on-idle 1 >"$TMP/out" 2>&1 || status=$?
+  briefly --on-idle 1 >"$TMP/out" 2>&1 || status=$?
   [ "$status" -eq 1 ] || fail "AddIdleWatch answering $answer: status $status: $(cat "$TMP/out")"
   grep -q "Resource temporarily unavailable" "$TMP/out" && fail "an unrelated error said: $(cat "$TMP/out")"
   case $answer in
