@@ -45,10 +45,16 @@ RUNTIME=/run/user/$USER_ID
 # Runs a command as the user with the session's environment (DISPLAY and
 # WAYLAND_DISPLAY given before the command, as env takes them). PATH holds only the
 # test's programs: no gsettings for the watcher to ask.
+# A job started with "${AS_USER[@]}" is the command itself (a function run with & would
+# be a subshell between).
+as_user_command() {
+  AS_USER=(setpriv --reuid "$USER_ID" --regid "$USER_ID" --clear-groups env -i PATH="$TMP/bin"
+    HOME="$TMP/home" XDG_CONFIG_HOME="$TMP/home/config" XDG_RUNTIME_DIR="$RUNTIME"
+    DBUS_SESSION_BUS_ADDRESS="$BUS")
+}
 as_user() {
-  setpriv --reuid "$USER_ID" --regid "$USER_ID" --clear-groups env -i PATH="$TMP/bin" \
-    HOME="$TMP/home" XDG_CONFIG_HOME="$TMP/home/config" XDG_RUNTIME_DIR="$RUNTIME" \
-    DBUS_SESSION_BUS_ADDRESS="$BUS" "$@"
+  as_user_command
+  "${AS_USER[@]}" "$@"
 }
 running() { kill -0 "$1" 2>/dev/null; }
 watchers() { pgrep -u "$USER_ID" -f -- "--on-idle [0-9]" | sort || true; }
@@ -65,7 +71,8 @@ start_bus() {
 start_monitor() {
   rm -f "$TMP/monitor" "$TMP/monitor.log"
   mkfifo "$TMP/monitor"
-  as_user "$TMP/bin/fake_idle_monitor" <"$TMP/monitor" >"$TMP/monitor.log" 2>&1 &
+  as_user_command
+  "${AS_USER[@]}" "$TMP/bin/fake_idle_monitor" <"$TMP/monitor" >"$TMP/monitor.log" 2>&1 &
   exec 7>"$TMP/monitor"
   wait_for "grep -q ready '$TMP/monitor.log'" 10 || fail "no stand-in: $(cat "$TMP/monitor.log")"
 }
@@ -77,7 +84,8 @@ start_bus
 start_monitor
 
 # --- What the source takes from the bus, driven alone by the probe.
-as_user "$TMP/bin/probe" 1000 >"$TMP/probe.log" 2>&1 &
+as_user_command
+"${AS_USER[@]}" "$TMP/bin/probe" 1000 >"$TMP/probe.log" 2>&1 &
 PROBE=$!
 expect_probe() {
   wait_for "[ \"\$(sed -n $1p '$TMP/probe.log')\" = '$2' ]" "${3:-10}" ||
@@ -107,8 +115,10 @@ tell "fire $(last_watch)"
 expect_probe 4 "idle inhibited=0 locked=0"
 pass "the IdleMonitor leaving the bus and coming back, the source watches the new one"
 
+# (The owner's leave may come first, as the bus drops its connections.)
 kill "$BUS_PID"
-expect_probe 5 gone
+wait_for "[ \"\$(tail -n1 '$TMP/probe.log')\" = gone ]" 10 ||
+  fail "the probe did not see the bus close: $(cat "$TMP/probe.log")"
 wait_for "! running $PROBE" 10 || fail "the probe outlived the bus"
 pass "the bus closing ends the source"
 
@@ -160,7 +170,8 @@ tell "answer normal"
 # A monitor that never answers the watch for input: the watcher goes on after the
 # call's deadline, and SIGTERM during the call ends it.
 tell "answer never"
-as_user DISPLAY=:191 "$TMP/bin/vortex" --on-idle 0.05 2>"$TMP/watcher.err" &
+as_user_command
+"${AS_USER[@]}" DISPLAY=:191 "$TMP/bin/vortex" --on-idle 0.05 2>"$TMP/watcher.err" &
 WATCHER=$!
 wait_for "[ \$(said '^AddIdleWatch 3000 ') -eq 1 ]" 10 || fail "no watcher: $(cat "$TMP/watcher.err")"
 for call in 1 2; do
@@ -177,6 +188,25 @@ status=0
 wait "$WATCHER" || status=$?
 [ "$status" -eq 143 ] || fail "the watcher ended with status $status, not by SIGTERM"
 pass "SIGTERM ends the watcher waiting for an answer (seen gone after ${ended_ms} ms)"
+
+# Another program floods the bus with the signals the watcher listens to, while the
+# watcher waits for an answer: the bus passes on none of them.
+as_user_command
+"${AS_USER[@]}" DISPLAY=:191 "$TMP/bin/vortex" --on-idle 0.05 2>"$TMP/watcher.err" &
+WATCHER=$!
+wait_for "[ \$(said '^AddIdleWatch 3000 ') -eq 2 ]" 10 || fail "no watcher: $(cat "$TMP/watcher.err")"
+tell "fire $(last_watch)"
+wait_for "[ \$(said '^unanswered AddUserActiveWatch') -eq 3 ]" 15 || fail "the watcher did not call"
+as_user "$TMP/bin/fake_idle_monitor" --flood 100000 "$(last_watch)" >"$TMP/flood.log" 2>&1 ||
+  fail "no flood: $(cat "$TMP/flood.log")"
+# A call to the watcher's connection is answered once it has read all before it.
+tell "fire $(last_watch)"
+wait_for "[ \$(said '^unanswered AddUserActiveWatch') -eq 4 ]" 30 || fail "the watcher did not call again"
+peak_kb=$(awk '/^VmHWM:/ { print $2 }' "/proc/$WATCHER/status")
+kill -TERM "$WATCHER"
+wait_for "! running $WATCHER" 10 || fail "SIGTERM did not end the watcher"
+[ "$peak_kb" -lt 30000 ] || fail "the watcher took $peak_kb kB from the flood"
+pass "a flood of 300000 signals from another connection: the watcher's peak is $peak_kb kB"
 tell "answer normal"
 
 # One watcher per session, its lock named after the session; disable, run without a
@@ -191,7 +221,8 @@ second=$(watchers)
 [ "$(wc -l <<<"$second")" -eq 1 ] && [ "$second" != "$first" ] ||
   fail "a second enable did not replace the watcher: $first, then $second"
 pass "--on-idle-enable again replaces the session's watcher"
-as_user DISPLAY=:191 WAYLAND_DISPLAY=wayland-7 "$TMP/bin/vortex" --on-idle 5 2>"$TMP/wayland.err" &
+as_user_command
+"${AS_USER[@]}" DISPLAY=:191 WAYLAND_DISPLAY=wayland-7 "$TMP/bin/vortex" --on-idle 5 2>"$TMP/wayland.err" &
 wait_for "[ -f '$RUNTIME/vortex-on-idle-wayland-7.lock' ]" 10 ||
   fail "the watcher of a Wayland session with Xwayland :191 has no lock of wayland-7: $(ls "$RUNTIME"; cat "$TMP/wayland.err")"
 wait_for "[ \$(watchers | wc -l) -eq 2 ]" 10 || fail "not two watchers: $(watchers)"

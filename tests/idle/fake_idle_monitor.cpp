@@ -12,6 +12,10 @@
 // It prints "ready" once it owns the name, one line per call ("AddIdleWatch MS ID",
 // "AddUserActiveWatch ID", "RemoveWatch ID", "unanswered AddUserActiveWatch"), and
 // "synced N" for the Nth sync.
+//   fake_idle_monitor --flood COUNT ID
+// is another connection instead, sending COUNT times each signal the source listens to
+// (WatchFired(ID), the shield's ActiveChanged, gnome-session's InhibitorRemoved),
+// then "flooded".
 #include <poll.h>
 #include <systemd/sd-bus.h>
 #include <unistd.h>
@@ -119,9 +123,33 @@ bool Obey(Monitor& monitor, const std::string& line) {
   return false;
 }
 
+// Another program on the bus sending what only mutter, gnome-shell and gnome-session
+// should send.
+int Flood(unsigned long count, std::uint32_t id) {
+  sd_bus* bus = nullptr;
+  if (sd_bus_open_user(&bus) < 0) return 1;
+  for (unsigned long i = 0; i < count; ++i) {
+    if (sd_bus_emit_signal(bus, kPath, kInterface, "WatchFired", "u", id) < 0 ||
+        sd_bus_emit_signal(bus, "/org/gnome/ScreenSaver", "org.gnome.ScreenSaver", "ActiveChanged",
+                           "b", 0) < 0 ||
+        sd_bus_emit_signal(bus, "/org/gnome/SessionManager", "org.gnome.SessionManager",
+                           "InhibitorRemoved", "o", "/org/gnome/SessionManager/Inhibitor1") < 0)
+      return 1;
+    // sd-bus queues at most a few hundred thousand messages: sent out every thousand.
+    if (i % 1000 == 999 && sd_bus_flush(bus) < 0) return 1;
+  }
+  if (sd_bus_flush(bus) < 0) return 1;
+  Say("flooded");
+  sd_bus_unref(bus);
+  return 0;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--flood") == 0)
+    return Flood(std::strtoul(argv[2], nullptr, 10),
+                 static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 10)));
   Monitor monitor;
   if (sd_bus_open_user(&monitor.bus) < 0 ||
       sd_bus_add_object_vtable(monitor.bus, nullptr, kPath, kInterface, kVtable, &monitor) < 0 ||

@@ -60,16 +60,18 @@ class GnomeIdle : public IdleSource {
 
   // Listens for the monitor's watches and for mutter leaving and coming back, for
   // inhibitors ending, and wakes the watcher when the shield comes or goes (it asks
-  // again then).
+  // again then). Each signal only from its sender, so that the bus passes on nothing
+  // another program sends to everyone: a flood of those would pile up in sd-bus's
+  // queue while a call waits for its answer.
   bool Subscribe() {
     return sd_bus_add_match(bus_, &slots_[0],
                             "type='signal',sender='org.freedesktop.DBus',"
                             "member='NameOwnerChanged',arg0='org.gnome.Mutter.IdleMonitor'",
                             OnOwnerChanged, this) >= 0 &&
            MatchOwnersWatches() &&
-           sd_bus_match_signal(bus_, &slots_[1], nullptr, kShieldPath, kShieldInterface,
+           sd_bus_match_signal(bus_, &slots_[1], kShieldName, kShieldPath, kShieldInterface,
                                "ActiveChanged", OnWake, nullptr) >= 0 &&
-           sd_bus_match_signal(bus_, &slots_[2], nullptr, kSessionPath, kSessionInterface,
+           sd_bus_match_signal(bus_, &slots_[2], kSessionName, kSessionPath, kSessionInterface,
                                "InhibitorRemoved", OnInhibitorRemoved, this) >= 0;
   }
 
@@ -182,9 +184,9 @@ class GnomeIdle : public IdleSource {
     return 0;
   }
 
-  // The watches' signal from the owner's unique name only: the bus then passes on no
-  // one else's, and sd-bus compares a unique name exactly (a well-known one it would
-  // never find equal to a sender).
+  // The watches' signal from the owner's unique name: the bus then passes on no one
+  // else's, and sd-bus compares a unique name exactly, also for a signal sent to this
+  // connection alone (a well-known name it cannot check, and lets every sender by).
   bool MatchOwnersWatches() {
     fired_ = sd_bus_slot_unref(fired_);
     return owner_.empty() ||
