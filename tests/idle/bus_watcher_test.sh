@@ -10,7 +10,8 @@
 #   SIGTERM ends it during the call; AddIdleWatch's failures are said as they are.
 # - No watcher runs without its lock (no folder; a FIFO, link or folder in its
 #   place), and enable writes no entry then; one watcher per session, named after
-#   the session; --on-idle-disable from outside any session stops every watcher.
+#   the session; --on-idle-disable from outside any session stops every watcher, and
+#   says which did not end.
 #   bus_watcher_test.sh path/to/vortex path/to/fake_idle_monitor path/to/gnome_idle_probe
 set -euo pipefail
 if [ -z "${VORTEX_TEST_NAMESPACES:-}" ]; then
@@ -182,7 +183,12 @@ done
 pass "a call that is never answered holds the watcher only until its deadline"
 start=$(date +%s%N)
 kill -TERM "$WATCHER"
-wait_for "! running $WATCHER" 10 || fail "SIGTERM did not end the watcher waiting for an answer"
+# Looked at every 10 ms, for the measure: up to 10 s.
+for _ in $(seq 1000); do
+  running "$WATCHER" || break
+  sleep 0.01
+done
+running "$WATCHER" && fail "SIGTERM did not end the watcher waiting for an answer"
 ended_ms=$((($(date +%s%N) - start) / 1000000))
 status=0
 wait "$WATCHER" || status=$?
@@ -227,11 +233,23 @@ wait_for "[ -f '$RUNTIME/vortex-on-idle-wayland-7.lock' ]" 10 ||
   fail "the watcher of a Wayland session with Xwayland :191 has no lock of wayland-7: $(ls "$RUNTIME"; cat "$TMP/wayland.err")"
 wait_for "[ \$(watchers | wc -l) -eq 2 ]" 10 || fail "not two watchers: $(watchers)"
 pass "a Wayland session's watcher is named after its Wayland display, not its Xwayland"
+# A third, stopped (SIGSTOP), does not end on SIGTERM: disable says so, and fails.
+as_user_command
+"${AS_USER[@]}" DISPLAY=:192 "$TMP/bin/vortex" --on-idle 5 2>/dev/null &
+STUBBORN=$!
+wait_for "[ -f '$RUNTIME/vortex-on-idle-:192.lock' ] && [ \$(watchers | wc -l) -eq 3 ]" 10 ||
+  fail "no third watcher: $(watchers)"
+kill -STOP "$STUBBORN"
 status=0
-as_user "$TMP/bin/vortex" --on-idle-disable >"$TMP/out" 2>&1 || status=$?
-[ "$status" -eq 0 ] || fail "disable failed ($status): $(cat "$TMP/out")"
+as_user "$TMP/bin/vortex" --on-idle-disable >"$TMP/out" 2>"$TMP/err" || status=$?
+kill -CONT "$STUBBORN"
+[ "$status" -eq 1 ] || fail "disable with a watcher that does not end: status $status: $(cat "$TMP/out" "$TMP/err")"
+grep -q "the watcher of :192 (process $STUBBORN) did not end within 5 seconds" "$TMP/err" ||
+  fail "disable did not say which watcher did not end: $(cat "$TMP/err")"
 grep -q "the watcher of :191 (process $second)" "$TMP/out" && grep -q "the watcher of wayland-7" "$TMP/out" ||
   fail "disable did not say which watchers it stopped: $(cat "$TMP/out")"
+grep -q ":192" "$TMP/out" && fail "disable counts the watcher that did not end as stopped: $(cat "$TMP/out")"
 wait_for "[ -z \"\$(watchers)\" ]" 10 || fail "watchers left: $(watchers)"
 [ ! -e "$ENTRY" ] || fail "the autostart entry is left"
 pass "--on-idle-disable without a display stops every watcher and says which: $(cat "$TMP/out")"
+pass "and says which did not end: $(cat "$TMP/err")"
