@@ -212,7 +212,7 @@ class GnomeIdle : public IdleSource {
       int called = 0;
       {
         const EndingSignalsLetThrough signals;
-        called = sd_bus_call_method(bus_, kMonitorName, kMonitorPath, kMonitorInterface,
+        called = sd_bus_call_method(bus_, owner_.c_str(), kMonitorPath, kMonitorInterface,
                                     "GetIdletime", nullptr, &reply, "");
       }
       if (called >= 0 && sd_bus_message_read(reply, "t", &idleMs) >= 0 && idleMs < armedMs_ / 2) {
