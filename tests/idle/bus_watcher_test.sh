@@ -85,6 +85,7 @@ start_bus
 start_monitor
 
 # --- What the source takes from the bus, driven alone by the probe.
+: >"$TMP/probe.log"
 as_user_command
 "${AS_USER[@]}" "$TMP/bin/probe" 1000 >"$TMP/probe.log" 2>&1 &
 PROBE=$!
@@ -203,16 +204,18 @@ WATCHER=$!
 wait_for "[ \$(said '^AddIdleWatch 3000 ') -eq 2 ]" 10 || fail "no watcher: $(cat "$TMP/watcher.err")"
 tell "fire $(last_watch)"
 wait_for "[ \$(said '^unanswered AddUserActiveWatch') -eq 3 ]" 15 || fail "the watcher did not call"
+peak_kb() { awk '/^VmHWM:/ { print $2 }' "/proc/$WATCHER/status"; }
+before_kb=$(peak_kb)
 as_user "$TMP/bin/fake_idle_monitor" --flood 100000 "$(last_watch)" >"$TMP/flood.log" 2>&1 ||
   fail "no flood: $(cat "$TMP/flood.log")"
 # A call to the watcher's connection is answered once it has read all before it.
 tell "fire $(last_watch)"
 wait_for "[ \$(said '^unanswered AddUserActiveWatch') -eq 4 ]" 30 || fail "the watcher did not call again"
-peak_kb=$(awk '/^VmHWM:/ { print $2 }' "/proc/$WATCHER/status")
+after_kb=$(peak_kb)
 kill -TERM "$WATCHER"
 wait_for "! running $WATCHER" 10 || fail "SIGTERM did not end the watcher"
-[ "$peak_kb" -lt 30000 ] || fail "the watcher took $peak_kb kB from the flood"
-pass "a flood of 300000 signals from another connection: the watcher's peak is $peak_kb kB"
+[ $((after_kb - before_kb)) -lt 16384 ] || fail "the watcher's peak went from $before_kb to $after_kb kB"
+pass "a flood of 300000 signals from another connection: the watcher's peak from $before_kb to $after_kb kB"
 tell "answer normal"
 
 # One watcher per session, its lock named after the session; disable, run without a
