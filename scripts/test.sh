@@ -51,6 +51,11 @@ timeout 150 bash tests/idle/gnome_watcher_test.sh build/vortex build/tests/virtu
 # The real GNOME Shell, headless, started by gnome-session with gnome-settings-daemon:
 # one login shared by all its cases (about a minute).
 timeout 300 bash tests/idle/gnome_shell_test.sh build/vortex build/tests/virtual_pointer
+# The watcher's lock and what it takes from the bus, against a stand-in IdleMonitor on
+# a bus of its own: refusals without the lock, WatchFired of others, a monitor that
+# leaves and comes back or never answers (about 10 s).
+timeout 120 bash tests/idle/bus_watcher_test.sh build/vortex build/tests/fake_idle_monitor \
+  build/tests/gnome_idle_probe
 
 # Hosted mode under the real xscreensaver and xsecurelock, the xscreensaver helper
 # and the settings hosted mode shares with the dialog, the idle watcher on X11 (and

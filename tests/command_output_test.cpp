@@ -43,6 +43,25 @@ TEST(CommandOutputTest, TheOutputOnlyOfAProgramThatEndsWellInTime) {
   }
 }
 
+// Output beyond the limit makes the program a failure, however soon it would end; one
+// that prints without end is stopped at the limit, not at the deadline.
+TEST(CommandOutputTest, TooMuchOutputIsAFailure) {
+  constexpr std::size_t kMost = 100000;
+  const struct {
+    const char* what;
+    std::vector<std::string> argv;
+    std::optional<std::string> output;
+  } cases[] = {
+      {"the limit", {"sh", "-c", "head -c 100000 /dev/zero | tr '\\0' x"}, std::string(kMost, 'x')},
+      {"a byte more", {"sh", "-c", "head -c 100001 /dev/zero | tr '\\0' x"}, std::nullopt},
+      {"no end", {"yes"}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CommandOutput(c.argv, 60000, kMost), c.output) << c.what;
+    ExpectNoChildLeft();
+  }
+}
+
 // A caller that takes its signals through a signalfd blocks them: the program must
 // not inherit that.
 TEST(CommandOutputTest, TheProgramStartsWithNoSignalBlocked) {

@@ -1,17 +1,23 @@
-// The idle watcher's pure parts: its command line, its autostart entry and the
-// search for a saver daemon that runs.
+// The idle watcher's pure parts: its command line, its autostart entry, the search
+// for a saver daemon that runs and the watchers' locks.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/idle/autostart_entry.h"
 #include "platform/idle/idle_options.h"
 #include "platform/idle/saver_daemons.h"
+#include "platform/idle/watcher_lock.h"
+#include "platform/posix/instance_lock.h"
 #include "scoped_environment.h"
 #include "temp_folder.h"
 
@@ -259,6 +265,60 @@ TEST(SaverDaemonsTest, ADaemonWhoseDisplayCannotBeReadCounts) {
 
 TEST(SaverDaemonsTest, NoProcFolderMeansNone) {
   EXPECT_EQ(RunningSaverDaemon(":0", "/nonexistent/proc"), "");
+}
+
+// A watcher is one per session it watches: on Wayland the compositor's display, not
+// the Xwayland server beside it; on X11 the display as the saver's lock counts them.
+TEST(WatcherLockTest, IsNamedAfterTheWatchedSession) {
+  const struct {
+    const char* x;
+    const char* wayland;
+    const char* name;
+  } cases[] = {
+      {":191", "wayland-0", "vortex-on-idle-wayland-0.lock"},
+      {":1.0", nullptr, "vortex-on-idle-:1.lock"},
+      {"unix:1", "", "vortex-on-idle-:1.lock"},
+      {nullptr, "/run/user/1000/wayland-1", "vortex-on-idle-_run_user_1000_wayland-1.lock"},
+      {"", "", "vortex-on-idle.lock"},
+      {nullptr, nullptr, "vortex-on-idle.lock"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(WatcherLockName(WatchedSession(c.x, c.wayland)), c.name)
+        << (c.x ? c.x : "(unset)") << " " << (c.wayland ? c.wayland : "(unset)");
+}
+
+// --on-idle-disable stops the user's watchers of every session, from any session: each
+// held watcher lock is found with its process id; a lock no one holds, the saver's own
+// lock and files of other names are not watchers.
+TEST(WatcherLockTest, EveryHeldWatcherLockIsFound) {
+  TempFolder temp;
+  const std::filesystem::path runtime = temp.Path() / "run";
+  std::filesystem::create_directory(runtime);
+  chmod(runtime.c_str(), 0700);
+  const struct {
+    const char* file;
+    pid_t pid;
+    bool held;
+  } locks[] = {
+      {"vortex-on-idle-:191.lock", 111, true}, {"vortex-on-idle-wayland-0.lock", 222, true},
+      {"vortex-on-idle.lock", 333, true},      {"vortex-on-idle-:5.lock", 444, false},
+      {"vortex-:191.lock", 555, true},         {"vortex-on-idle-:7.lock.tmp", 666, true},
+      {"vortex-on-idle-.lock", 777, true},
+  };
+  std::vector<std::unique_ptr<InstanceLock>> held;
+  for (const auto& lock : locks) {
+    held.push_back(std::make_unique<InstanceLock>());
+    ASSERT_EQ(held.back()->Take({runtime}, lock.file), LockOutcome::Taken) << lock.file;
+    std::ofstream(runtime / lock.file) << lock.pid << '\n';
+    if (!lock.held) held.back().reset();
+  }
+  std::vector<std::pair<std::string, pid_t>> found;
+  for (const RunningWatcher& watcher : RunningWatchers({temp.Path() / "missing", runtime}))
+    found.emplace_back(watcher.session, watcher.pid);
+  std::sort(found.begin(), found.end());
+  const std::vector<std::pair<std::string, pid_t>> expected = {
+      {"", 333}, {":191", 111}, {"wayland-0", 222}};
+  EXPECT_EQ(found, expected);
 }
 
 }  // namespace

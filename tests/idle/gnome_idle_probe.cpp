@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!source->Arm(std::strtoull(argv[1], nullptr, 10))) {
-    std::printf("arm failed\n");
+    std::printf("arm failed: %s\n", source->Failure().c_str());
     return 1;
   }
   std::printf("armed\n");

@@ -3,7 +3,7 @@
 # headless mutter (mutter_lib.sh): the IdleMonitor's watch fires after the idle time,
 # a key or a pointer move ends the idleness; gnome-session's inhibitor and the screen
 # shield show, and mutter itself holds its watches back while the session is inhibited;
-# logind's lock hint is read; mutter leaving the bus ends the source. GNOME's blanking
+# logind's lock hint is read; the session's bus closing ends the source. GNOME's blanking
 # delay is read through GNOME's gsettings tool.
 #   gnome_idle_test.sh path/to/vortex path/to/virtual_pointer path/to/gnome_idle_probe
 source "$(dirname "$0")/mutter_lib.sh"
@@ -84,9 +84,12 @@ for hint in true false; do
 done
 pass "logind's LockedHint is read"
 
+# The session's end: mutter goes, and its bus closes (mutter alone leaving the bus may
+# be a restart, which the source waits out).
 kill "$MUTTER_PID"
 wait "$MUTTER_PID" 2>/dev/null || true
+kill "$BUS_PID"
 # (An idle line may come first: the lock hint's checks take about the idle time.)
-wait_for "[ \"\$(tail -n1 '$WL_TMP/probe.log')\" = gone ]" 10 || fail "the probe did not see mutter go: $(cat "$WL_TMP/probe.log")"
+wait_for "[ \"\$(tail -n1 '$WL_TMP/probe.log')\" = gone ]" 10 || fail "the probe did not see the session go: $(cat "$WL_TMP/probe.log")"
 wait_exit "$PROBE_PID" 5
-pass "mutter leaving the bus ends the source"
+pass "the session's end (mutter gone, its bus closed) ends the source"

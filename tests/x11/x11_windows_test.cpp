@@ -8,6 +8,7 @@
 #include <X11/Xutil.h>
 // clang-format on
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -25,12 +26,14 @@ class X11WindowsTest : public X11DisplayTest {
 
 // The virtual root a window manager names in __SWM_VROOT is taken only as one
 // WINDOW of format 32; anything else is the plain root. One byte of format 8 once
-// made the lookup read past the end of the property.
+// made the lookup read past the end of the property. An id with its top bit set is
+// read as the 32 bits it is, not sign-extended into a long.
 TEST_F(X11WindowsTest, TheVirtualRootIsReadOnlyAsOneWindow) {
   const ::Window desktop = NewWindow();
   const unsigned char byte[] = {'x'};
   const short shorts[] = {1, 2, 3, 4};
   const long windows[] = {static_cast<long>(desktop), static_cast<long>(desktop)};
+  const long topBitSet[] = {static_cast<long>(static_cast<std::int32_t>(0xdeadbeef))};
   const struct {
     const char* name;
     Atom type;
@@ -45,6 +48,7 @@ TEST_F(X11WindowsTest, TheVirtualRootIsReadOnlyAsOneWindow) {
       {"no window", XA_WINDOW, 32, windows, 0, Root()},
       {"two windows", XA_WINDOW, 32, windows, 2, Root()},
       {"one window", XA_WINDOW, 32, windows, 1, desktop},
+      {"an id with its top bit set", XA_WINDOW, 32, topBitSet, 1, 0xdeadbeef},
   };
   const Atom vroot = XInternAtom(display_, "__SWM_VROOT", False);
   for (const auto& c : cases) {

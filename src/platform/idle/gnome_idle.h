@@ -1,6 +1,8 @@
 // GNOME's idleness, from mutter on the session bus: org.gnome.Mutter.IdleMonitor's
 // watches for idleness and for the next input, gnome-session's idle inhibitors and
-// gnome-shell's screen shield.
+// gnome-shell's screen shield. Signals count only from their senders; every call has
+// a deadline. mutter leaving the bus (a restart) is waited out, its watches made anew
+// when it comes back; the bus closing, or mutter staying away, ends the session.
 #pragma once
 
 #include <memory>

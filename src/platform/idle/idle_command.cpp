@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "platform/idle/idle_sources.h"
 #include "platform/idle/idle_watcher.h"
 #include "platform/idle/saver_daemons.h"
+#include "platform/idle/watcher_lock.h"
 #include "platform/posix/instance_lock.h"
 #include "settings/atomic_replace.h"
 #include "settings/folders_on_the_way.h"
@@ -24,9 +26,13 @@
 namespace vortex {
 namespace {
 
-constexpr char kWatcherLock[] = "vortex-on-idle";
 // How long --on-idle-enable and --on-idle-disable wait for a watcher to start or end.
 constexpr auto kWatcherWait = std::chrono::seconds(5);
+// Without its lock a watcher could neither be found nor stopped, and a second one of
+// the session would go unnoticed.
+constexpr char kNoLock[] =
+    "no private folder for the watcher's lock (the session's /run/user folder, or "
+    "~/.cache/vortex shut to other users): the watcher does not run without it";
 
 int Refuse(const std::string& line) {
   std::fprintf(stderr, "vortex: %s\n", line.c_str());
@@ -53,10 +59,14 @@ bool RefusedForDaemon() {
 
 enum class WatcherState { None, Running, Unknown };
 
+std::string SessionName(const std::string& session) {
+  return session.empty() ? std::string("the session without a display") : session;
+}
+
 // Whether a watcher holds this session's lock, and its process id when it does.
 WatcherState FindWatcher(pid_t& pid) {
   InstanceLock probe;
-  const LockOutcome outcome = probe.Take(LockFolders(), LockName(kWatcherLock));
+  const LockOutcome outcome = probe.Take(LockFolders(), WatcherLockName());
   if (outcome == LockOutcome::Unavailable) return WatcherState::Unknown;
   if (outcome == LockOutcome::Taken) return WatcherState::None;
   std::ifstream file(probe.File());
@@ -65,29 +75,48 @@ WatcherState FindWatcher(pid_t& pid) {
   return WatcherState::Running;
 }
 
-// Stops this session's watcher: its process id, or 0 when none ran.
-pid_t StopWatcher() {
-  pid_t pid = 0;
-  if (FindWatcher(pid) != WatcherState::Running || pid <= 0) return 0;
-  kill(pid, SIGTERM);
+bool StillRuns(const RunningWatcher& watcher) {
+  for (const RunningWatcher& running : RunningWatchers(LockFolders()))
+    if (running.session == watcher.session && running.pid == watcher.pid) return true;
+  return false;
+}
+
+// Ends a watcher; false, with a line said, when it still runs after kWatcherWait.
+bool StopWatcher(const RunningWatcher& watcher) {
+  if (watcher.pid > 0) kill(watcher.pid, SIGTERM);
   const auto deadline = std::chrono::steady_clock::now() + kWatcherWait;
-  pid_t still = 0;
-  while (FindWatcher(still) == WatcherState::Running && std::chrono::steady_clock::now() < deadline)
+  while (StillRuns(watcher)) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      Refuse("the watcher of " + SessionName(watcher.session) + " (process " +
+             std::to_string(watcher.pid) + ") did not end within 5 seconds");
+      return false;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  return pid;
+  }
+  return true;
+}
+
+// This session's watcher, when one runs; false when it would not end.
+bool StopSessionWatcher() {
+  const std::string session =
+      WatchedSession(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
+  for (const RunningWatcher& watcher : RunningWatchers(LockFolders()))
+    if (watcher.session == session && !StopWatcher(watcher)) return false;
+  return true;
 }
 
 int Watch(const IdleCommand& command) {
   if (RefusedForDaemon()) return 1;
   InstanceLock lock;
-  const LockOutcome outcome = lock.Take(LockFolders(), LockName(kWatcherLock));
+  const LockOutcome outcome = lock.Take(LockFolders(), WatcherLockName());
+  if (outcome == LockOutcome::Unavailable) return Refuse(kNoLock);
   if (outcome == LockOutcome::HeldElsewhere) {
     pid_t pid = 0;
     FindWatcher(pid);
     return Refuse("Vortex already watches this session for idleness (process " +
                   std::to_string(pid) + "); vortex --on-idle-disable stops it");
   }
-  if (outcome == LockOutcome::Taken) std::ofstream(lock.File()) << getpid() << '\n';
+  std::ofstream(lock.File()) << getpid() << '\n';
   std::string note;
   const std::unique_ptr<IdleSource> source = ConnectIdleSource(command.ms, note);
   if (!source) return Refuse(kNoIdleSource);
@@ -126,6 +155,8 @@ bool StartWatcher(const IdleCommand& command) {
 
 int Enable(const IdleCommand& command) {
   if (RefusedForDaemon()) return 1;
+  pid_t running = 0;
+  if (FindWatcher(running) == WatcherState::Unknown) return Refuse(kNoLock);
   std::string note;
   std::string sourceName;
   {
@@ -142,8 +173,11 @@ int Enable(const IdleCommand& command) {
   } catch (const std::invalid_argument& refused) {
     return Refuse(refused.what());
   }
-  StopWatcher();
-  if (!StartWatcher(command)) return 1;
+  if (!StopSessionWatcher() || !StartWatcher(command)) {
+    std::fprintf(stderr, "vortex: %s is written: a watcher starts at the next login\n",
+                 entry.c_str());
+    return 1;
+  }
   std::printf(
       "Vortex now starts after %s without input (%s), from now on and at every "
       "login (%s). vortex --on-idle-disable turns that off.\n",
@@ -167,16 +201,27 @@ int Disable() {
   std::error_code error;
   const bool removed = !entry.empty() && std::filesystem::remove(entry, error);
   if (error) return Refuse("cannot remove " + entry.string() + ": " + error.message());
-  const pid_t stopped = StopWatcher();
-  if (!removed && stopped == 0) {
-    std::puts("Vortex was not set to start when idle: nothing to turn off.");
-    return 0;
+  // Every watcher of the user's, whatever session this command runs in: the entry
+  // that started them is gone.
+  std::vector<std::string> stopped;
+  bool allEnded = true;
+  for (const RunningWatcher& watcher : RunningWatchers(LockFolders())) {
+    if (StopWatcher(watcher))
+      stopped.push_back("the watcher of " + SessionName(watcher.session) + " (process " +
+                        std::to_string(watcher.pid) + ")");
+    else
+      allEnded = false;
+  }
+  if (!removed && stopped.empty()) {
+    if (allEnded) std::puts("Vortex was not set to start when idle: nothing to turn off.");
+    return allEnded ? 0 : 1;
   }
   std::string done = "Vortex no longer starts when idle";
   if (removed) done += ": removed " + entry.string();
-  if (stopped != 0) done += removed ? ", stopped the watcher" : ": stopped the watcher";
+  for (std::size_t i = 0; i < stopped.size(); ++i)
+    done += (i == 0 ? (removed ? ", stopped " : ": stopped ") : ", ") + stopped[i];
   std::puts((done + ".").c_str());
-  return 0;
+  return allEnded ? 0 : 1;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // and then reads Idle(), Inhibited() and Locked().
 #pragma once
 #include <cstdint>
+#include <string>
 namespace vortex {
 class IdleSource {
  public:
@@ -13,6 +14,8 @@ class IdleSource {
   // (Re)arms the watch: Idle() turns true after `ms` milliseconds without input and
   // false at the next input.
   virtual bool Arm(std::uint64_t ms) = 0;
+  // Why Arm() failed, when the source can tell more than that it did.
+  virtual std::string Failure() const { return {}; }
   // Reads what arrived; false when the session (display or bus) is gone.
   virtual bool Dispatch() = 0;
   virtual bool Idle() const = 0;

@@ -1,5 +1,6 @@
 #include "platform/idle/idle_watcher.h"
 
+#include "platform/idle/ending_signals.h"
 #include "platform/idle/logind_session.h"
 
 #include <poll.h>
@@ -26,8 +27,8 @@ class Watcher {
  public:
   Watcher(IdleSource& source, const std::vector<std::string>& saver)
       : source_(source), saver_(saver) {
-    sigemptyset(&signals_);
-    for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGCHLD}) sigaddset(&signals_, signal);
+    signals_ = EndingSignals();
+    sigaddset(&signals_, SIGCHLD);
     sigprocmask(SIG_BLOCK, &signals_, nullptr);
     signalFd_ = signalfd(-1, &signals_, SFD_CLOEXEC | SFD_NONBLOCK);
   }
@@ -37,7 +38,12 @@ class Watcher {
 
   int Run(std::uint64_t ms) {
     if (signalFd_ < 0) return Failed("cannot wait for signals");
-    if (!source_.Arm(ms)) return Failed(std::string("cannot watch ") + source_.Name());
+    if (!source_.Arm(ms)) {
+      const std::string failure = source_.Failure();
+      std::fprintf(stderr, "vortex: cannot watch %s%s%s\n", source_.Name(),
+                   failure.empty() ? "" : ": ", failure.c_str());
+      return 1;
+    }
     bool startedThisPeriod = false;
     for (;;) {
       // While a run goes, logind is asked now and then whether a lock came over it:

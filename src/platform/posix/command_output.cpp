@@ -60,7 +60,8 @@ pid_t Spawn(const std::vector<std::string>& argv, int output) {
 
 }  // namespace
 
-std::optional<std::string> CommandOutput(const std::vector<std::string>& argv, int timeoutMs) {
+std::optional<std::string> CommandOutput(const std::vector<std::string>& argv, int timeoutMs,
+                                         std::size_t mostBytes) {
   if (argv.empty()) return std::nullopt;
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) return std::nullopt;
@@ -82,6 +83,7 @@ std::optional<std::string> CommandOutput(const std::vector<std::string>& argv, i
       const ssize_t got = read(pipeFds[0], buffer, sizeof buffer);
       if (got > 0) {
         output.append(buffer, static_cast<std::size_t>(got));
+        if (output.size() > mostBytes) break;
       } else if (got == 0 || errno != EINTR) {
         endOfOutput = got == 0;
         break;

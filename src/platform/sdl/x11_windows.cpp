@@ -44,10 +44,11 @@ class Property {
 
   bool Present() const { return present_; }
   unsigned long Items() const { return items_; }
-  // Format 8: the bytes. Format 32: Xlib's longs, whatever the size of a long.
+  // Format 8: the bytes. Format 32: Xlib's longs, whatever the size of a long; Xlib
+  // sign-extends each item into its long, so only the low 32 bits are the value.
   std::string Text() const { return std::string(reinterpret_cast<char*>(data_), items_); }
   unsigned long Long(unsigned long index) const {
-    return reinterpret_cast<const unsigned long*>(data_)[index];
+    return reinterpret_cast<const unsigned long*>(data_)[index] & 0xffffffffUL;
   }
 
  private:
