@@ -43,6 +43,10 @@ home=$E2E_TMP/home
 mkdir -p "$home/.config" "$E2E_TMP/run-user"
 chown -R "$user:$group" "$home" "$E2E_TMP/run-user"
 chmod 700 "$E2E_TMP/run-user"
+# The watcher's lock folder, which enable asks for before it writes the entry.
+mkdir -m 700 "/run/user/$user"
+chown "$user:$group" "/run/user/$user"
+trap 'rm -rf "/run/user/$user"; e2e_cleanup' EXIT
 chmod 2775 "$home/.config"
 # The group mate's own autostart folder and a world-writable file of theirs there.
 theirs=$E2E_TMP/mate/autostart
