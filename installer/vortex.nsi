@@ -34,6 +34,10 @@ ManifestDPIAware true
 ; Windows' "the change is made when the computer restarts" exit code.
 !define EXIT_REBOOT_NEEDED 3010
 !define EXIT_REFUSED 2
+; Where Windows keeps the renames it makes when it restarts.
+!define SESSION_MANAGER_KEY "SYSTEM\CurrentControlSet\Control\Session Manager"
+!define PENDING_RENAMES "PendingFileRenameOperations"
+!define REG_MULTI_SZ 7
 
 Name "${PRODUCT} ${VERSION}"
 OutFile "${OUTFILE}"
@@ -184,11 +188,90 @@ FunctionEnd
 !insertmacro EndRunningSavers ""
 !insertmacro EndRunningSavers un.
 
+; Takes the rename of $0.new, waiting for the restart, off Windows' list of pending
+; renames (pairs of names, each ended by a 0, the list by one more): with that file
+; gone, the rename would find nothing to move. The list is the system's (HKLM): without
+; the right to change it, the rename stays, harmless.
+!macro CancelRename UN
+Function ${UN}CancelRename
+  Push $R0
+  Push $R1
+  Push $R2
+  Push $R3
+  Push $R4
+  Push $R5
+  Push $R6
+  Push $R7
+  Push $R8
+  ; HKEY_LOCAL_MACHINE; KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_WOW64_64KEY
+  System::Call 'advapi32::RegOpenKeyExW(p 0x80000002, w "${SESSION_MANAGER_KEY}", i 0, i 0x103, *p .R0) i .R1'
+  ${If} $R1 == 0
+    System::Call 'advapi32::RegQueryValueExW(p R0, w "${PENDING_RENAMES}", p 0, p 0, p 0, *i 0 R2) i .R1'
+    ${If} $R1 == 0
+      ; Room for the list, 4 zero bytes in case its end is missing, and the pairs kept.
+      IntOp $R1 $R2 + 4
+      IntOp $R1 $R1 * 2
+      System::Alloc $R1
+      Pop $R3
+      System::Call 'advapi32::RegQueryValueExW(p R0, w "${PENDING_RENAMES}", p 0, p 0, p R3, *i R2 R2) i .R1'
+      ${If} $R1 == 0
+        IntOp $R4 $R3 + $R2  ; the list's end
+        IntOp $R5 $R4 + 4    ; where the pairs kept go
+        StrCpy $R6 $R3
+        ${Do}
+          System::Call 'kernel32::lstrlenW(p R6) i .R1'
+          ${If} $R6 >= $R4
+          ${OrIf} $R1 == 0
+            ${Break}
+          ${EndIf}
+          System::Call '*$R6(&w${NSIS_MAX_STRLEN} .R8)'
+          IntOp $R1 $R1 + 1
+          IntOp $R1 $R1 * 2
+          IntOp $R7 $R6 + $R1  ; the second name
+          System::Call 'kernel32::lstrlenW(p R7) i .R1'
+          IntOp $R1 $R1 + 1
+          IntOp $R1 $R1 * 2
+          IntOp $R7 $R7 + $R1  ; the next pair
+          IntOp $R1 $R7 - $R6
+          ${If} $R8 != "\??\$0.new"
+            System::Call 'kernel32::RtlMoveMemory(p R5, p R6, i R1)'
+            IntOp $R5 $R5 + $R1
+          ${EndIf}
+          StrCpy $R6 $R7
+        ${Loop}
+        IntOp $R7 $R6 - $R3  ; the pairs read
+        IntOp $R1 $R4 + 4
+        IntOp $R6 $R5 - $R1  ; the pairs kept
+        ${If} $R6 == 0
+          System::Call 'advapi32::RegDeleteValueW(p R0, w "${PENDING_RENAMES}")'
+        ${ElseIf} $R6 != $R7
+          IntOp $R6 $R6 + 2  ; the list's end, a 0 already there
+          System::Call 'advapi32::RegSetValueExW(p R0, w "${PENDING_RENAMES}", i 0, i ${REG_MULTI_SZ}, p R1, i R6)'
+        ${EndIf}
+      ${EndIf}
+      System::Free $R3
+    ${EndIf}
+    System::Call 'advapi32::RegCloseKey(p R0)'
+  ${EndIf}
+  Pop $R8
+  Pop $R7
+  Pop $R6
+  Pop $R5
+  Pop $R4
+  Pop $R3
+  Pop $R2
+  Pop $R1
+  Pop $R0
+FunctionEnd
+!macroend
+!insertmacro CancelRename ""
+!insertmacro CancelRename un.
+
 ; Removes vortex.scr ($0), or has Windows remove it when it restarts if it is still in
 ; use, which is said, and sets the reboot flag. A replacement waiting beside it
-; (vortex.scr.new) goes first: the restart would otherwise put it back in its place,
-; a saver without an entry. If even that one cannot go now, the restart removes
-; vortex.scr after its rename.
+; (vortex.scr.new) goes first, and its rename with it: the restart would otherwise put
+; it in vortex.scr's place, a saver without an entry. If even that one cannot go now,
+; the restart removes vortex.scr after its rename.
 !macro RemoveScr UN
 Function ${UN}RemoveScr
   ${DisableX64FSRedirection}
@@ -199,6 +282,8 @@ Function ${UN}RemoveScr
     ${If} ${Errors}
       Delete /REBOOTOK "$0.new"
       StrCpy $R7 "at restart"
+    ${Else}
+      Call ${UN}CancelRename
     ${EndIf}
   ${EndIf}
   ClearErrors

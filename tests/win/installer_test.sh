@@ -18,8 +18,8 @@
 # - just me with its dialog open, uninstalled: what is in use goes at the restart, and
 #   the exit status says so (3010);
 # - either mode installed again over its open dialog (3010), the dialog closed, then
-#   uninstalled: after the restart (wineboot -r: the wine server lives on, -p) no
-#   vortex.scr comes back from the replacement that was waiting;
+#   uninstalled: the waiting rename is cancelled, and after the restart (wineboot -r:
+#   the wine server lives on, -p) no vortex.scr comes back;
 # - /D= with spaces and letters beyond ASCII names the program's folder (for all users
 #   vortex.scr stays in System32); folders there before the install (an empty
 #   programs folder of the user's, the folder /D= names) stay after the uninstall.
@@ -58,6 +58,15 @@ reg_text() { # KEY VALUE
 reg_key_exists() { wine reg query "$1" /reg:"$bits" >/dev/null 2>&1; }
 reg_set() { wine reg add "$1" /v "$2" /d "$3" /f /reg:"$bits" >/dev/null 2>&1 || fail "cannot set $2"; }
 saver() { reg_text "$DESKTOP_KEY" SCRNSAVE.EXE; }
+# The renames Windows makes when it restarts.
+pending_renames() {
+  wine reg query 'HKLM\System\CurrentControlSet\Control\Session Manager' \
+    /v PendingFileRenameOperations /reg:"$bits" 2>/dev/null | tr -d '\r'
+}
+# Those of other files, one name a line.
+other_renames() {
+  pending_renames | sed -n 's/.*REG_MULTI_SZ *//p' | sed 's/\\0/\n/g' | grep -viF vortex.scr | grep . | sort -u || true
+}
 # Every file and folder of the prefix's drive C as they stand, but the temporary ones
 # and the .pnf files, which wine's setup makes from its .inf files when it first needs
 # them.
@@ -329,11 +338,15 @@ while IFS='|' read -r mode key scr_file scr; do
   dialog=$SCR_PID
   wait_for dialog_shown 60 || fail "the installed saver's dialog did not open"
   run_expect $((3010 % 256)) "$SETUP" /S "$mode"
-  [ -e "$scr_file.new" ] || fail "$mode over the open dialog: no replacement waiting"
+  [ -e "$scr_file.new" ] && pending_renames | grep -qiF 'vortex.scr.new' ||
+    fail "$mode over the open dialog: no replacement waiting"
   focus_dialog
   xdotool key Escape
   wait_exit "$dialog" 10
+  others=$(other_renames)
   quiet_uninstall "$key"
+  ! pending_renames | grep -qiF 'vortex.scr.new' || fail "$mode: the rename still waits: $(pending_renames)"
+  [ -z "$(comm -23 <(echo "$others") <(other_renames))" ] || fail "$mode: other renames were dropped: $(pending_renames)"
   timeout 120 wineboot -r >/dev/null 2>&1 || fail "wine did not restart"
   [ ! -e "$scr_file" ] && [ ! -e "$scr_file.new" ] ||
     fail "$mode: after the restart, $(ls "$(dirname "$scr_file")" | grep vortex)"
@@ -343,7 +356,7 @@ done <<END
 /AllUsers|$hklm|$system_scr|C:\\windows\\system32\\vortex.scr
 /CurrentUser|$hkcu|$user_folder/vortex.scr|$(winepath -w "$user_folder" 2>/dev/null)\\vortex.scr
 END
-pass "installed again over its dialog, then uninstalled: for all users and just me, no vortex.scr comes back at the restart"
+pass "installed again over its dialog, then uninstalled: for all users and just me, the waiting rename cancelled, no vortex.scr comes back at the restart"
 
 # /D= names the program's folder, with spaces and letters beyond ASCII; for all users
 # vortex.scr stays in System32, where every user's list finds it. A folder there before

@@ -43,7 +43,7 @@ done
 grep -A1 -x LegalCopyright <<<"$wide" | tail -n1 | grep -q 'Vortex' || fail "no copyright line"
 # The fixed part (VS_FIXEDFILEINFO, after its signature 0xFEEF04BD): the file version
 # as the four numbers Explorer shows, the release's patch number among them.
-fixed=$(xxd -p "$scr" | tr -d '\n' | grep -o 'bd04effe.\{40\}' | head -n1)
+fixed=$(od -An -tx1 -v "$scr" | tr -d ' \n' | grep -o 'bd04effe.\{40\}' | head -n1)
 [ -n "$fixed" ] || fail "no fixed file version"
 le32() { echo $((16#${1:6:2}${1:4:2}${1:2:2}${1:0:2})); }
 ms=$(le32 "${fixed:16:8}") ls=$(le32 "${fixed:24:8}")
