@@ -19,7 +19,8 @@
 #   the exit status says so (3010);
 # - either mode installed again over its open dialog (3010), the dialog closed, then
 #   uninstalled: the waiting rename is cancelled, and after the restart (wineboot -r:
-#   the wine server lives on, -p) no vortex.scr comes back;
+#   the wine server lives on, -p) no vortex.scr comes back; nor when the waiting copy
+#   is held open;
 # - /D= with spaces and letters beyond ASCII names the program's folder (for all users
 #   vortex.scr stays in System32); folders there before the install (an empty
 #   programs folder of the user's, the folder /D= names) stay after the uninstall.
@@ -357,6 +358,35 @@ done <<END
 /CurrentUser|$hkcu|$user_folder/vortex.scr|$(winepath -w "$user_folder" 2>/dev/null)\\vortex.scr
 END
 pass "installed again over its dialog, then uninstalled: for all users and just me, the waiting rename cancelled, no vortex.scr comes back at the restart"
+
+# The same when even the waiting copy cannot go (something holds it open): the restart
+# that makes the rename then removes vortex.scr after it, and the copy with it.
+HOLD="$E2E_TMP/hold_file.exe"
+"$MINGW_GCC" -O2 -o "$HOLD" "$WIN_TESTS/hold_file.c" || fail "cannot build the file holder"
+run_expect 0 "$SETUP" /S /AllUsers
+SCR='C:\windows\system32\vortex.scr'
+SCR_LOADER=wine
+[ "$bits" = 64 ] && SCR_LOADER=/usr/lib/wine/wine64
+start_scr /c
+dialog=$SCR_PID
+wait_for dialog_shown 60 || fail "the installed saver's dialog did not open"
+run_expect $((3010 % 256)) "$SETUP" /S /AllUsers
+wine "$HOLD" 'C:\windows\system32\vortex.scr.new' >"$E2E_TMP/hold.out" 2>/dev/null &
+holder=$!
+wait_for "grep -q held '$E2E_TMP/hold.out'" 30 || fail "cannot hold vortex.scr.new"
+focus_dialog
+xdotool key Escape
+wait_exit "$dialog" 10
+quiet_uninstall "$hklm"
+[ -e "$system_scr.new" ] || fail "the held vortex.scr.new is gone"
+kill "$holder"
+wait "$holder" 2>/dev/null || true
+timeout 120 wineboot -r >/dev/null 2>&1 || fail "wine did not restart"
+[ ! -e "$system_scr" ] && [ ! -e "$system_scr.new" ] ||
+  fail "after the restart, $(ls "$(dirname "$system_scr")" | grep vortex)"
+left=$(changes "$before" keep)
+[ -z "$left" ] || fail "after the restart, the uninstaller left: $left"
+pass "uninstalled while the waiting copy is held open: the restart renames it and removes vortex.scr after it"
 
 # /D= names the program's folder, with spaces and letters beyond ASCII; for all users
 # vortex.scr stays in System32, where every user's list finds it. A folder there before
