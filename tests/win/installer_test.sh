@@ -30,7 +30,7 @@
 # dialog, as an upgrade that keeps the user's saver, to a Finish page that offers the
 # restart with "later" chosen and says what the restart does; the uninstaller's pages,
 # the space they free; each page shot (to $INSTALLER_SHOTS if set).
-# About four minutes in either prefix.
+# About two minutes in either prefix on a quiet machine, five under load.
 # Usage: tests/win/installer_test.sh dist/vortex-VERSION-setup.exe
 SETUP=$(readlink -f "$1")
 source "$(dirname "$0")/lib.sh" "$SETUP"
