@@ -23,7 +23,8 @@
 #   is held open;
 # - /D= with spaces and letters beyond ASCII names the program's folder (for all users
 #   vortex.scr stays in System32); folders there before the install (an empty
-#   programs folder of the user's, the folder /D= names) stay after the uninstall.
+#   programs folder of the user's, the folder /D= names) stay after the uninstall; an
+#   upgrade into another folder moves the install and the saver with it.
 # Then through the pages, as a user: all users with the saver unticked, Back, just me,
 # where the box is ticked and greyed for good, the folder page showing the folder;
 # the space each page shows, the titles, the branding; then again over its open
@@ -427,6 +428,20 @@ done <<END
 END
 [ -z "$(changes "$before" keep)" ] || fail "left: $(changes "$before" keep)"
 pass "/D= with spaces and letters beyond ASCII is the program's folder; folders there before stay"
+
+# An upgrade into another folder moves the install: the first folder and what it made
+# go, the saver follows the copy, one entry.
+run_expect 0 "$SETUP" /S /CurrentUser
+moved='C:\Vortex moved'
+run_expect 0 cmd /c "$(winepath -w "$SETUP" 2>/dev/null) /S /CurrentUser /D=$moved"
+[ ! -e "$(dirname "$user_folder")" ] || fail "the first folder is left: $(ls -A "$(dirname "$user_folder")")"
+[ "$(reg_text "$hkcu" InstallLocation)" = "$moved" ] && [ "$(saver)" = "$moved\\vortex.scr" ] ||
+  fail "moved: the entry names $(reg_text "$hkcu" InstallLocation), the saver is $(saver)"
+[ "$(reg_value "$hkcu" PreviousScreenSaver)" = "$other_saver" ] || fail "moved, the saver chosen before is lost"
+quiet_uninstall "$hkcu"
+[ "$(saver)" = "$other_saver" ] || fail "the saver chosen before is not back: $(saver)"
+[ -z "$(changes "$before" keep)" ] || fail "left: $(changes "$before" keep)"
+pass "an upgrade into another folder moves the install, the saver with it"
 
 # The pages, as a user goes through them: all users first with the saver unticked, then
 # Back to just me, where the box must be ticked and greyed. The probe reads each page;
