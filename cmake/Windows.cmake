@@ -4,8 +4,8 @@ enable_language(RC)
 
 # The resources: manifest, icon, version and the name in the Screen Saver list.
 set(VORTEX_COPYRIGHT "Copyright (C) 2026 the Vortex developers")
-set(VORTEX_VERSION_QUAD "${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},0,0")
-set(VORTEX_VERSION_QUAD_DOTS "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.0.0")
+set(VORTEX_VERSION_QUAD "${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH},0")
+set(VORTEX_VERSION_QUAD_DOTS "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0")
 # The manifest names the processor the .scr is built for.
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(VORTEX_MANIFEST_ARCH amd64)

@@ -77,11 +77,12 @@ timeout 600 bash tests/hosted/package_test.sh build-package
 # release in dist/ (the installer, the zip). The 32-bit one runs in a 32-bit prefix as
 # on 32-bit Windows, and after the 64-bit one in a 64-bit prefix (WoW64), where both
 # must find the same settings. The installer installs and uninstalls in both, in every
-# order and through its pages (about two minutes each).
+# order, into folders /D= names, across restarts and through its pages (about two
+# minutes each, five under load).
 bash scripts/make-dist.sh
 bash tests/win/dist_test.sh
-timeout 400 bash tests/win/installer_test.sh dist/vortex-*-setup.exe
-WINEARCH=win32 timeout 400 bash tests/win/installer_test.sh dist/vortex-*-setup.exe
+timeout 600 bash tests/win/installer_test.sh dist/vortex-*-setup.exe
+WINEARCH=win32 timeout 600 bash tests/win/installer_test.sh dist/vortex-*-setup.exe
 bash tests/win/resources_test.sh build-windows/vortex.scr
 bash tests/win/resources_test.sh build-windows32/vortex.scr
 timeout 300 bash tests/win/wine_test.sh build-windows/vortex.scr

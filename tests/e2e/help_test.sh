@@ -32,9 +32,9 @@ done
 pass "vortex --help and -h: modes, options, ranges, the settings file, the helper and Wayland"
 
 run "$VORTEX" --version
-[ "$STATUS" -eq 0 ] && grep -qxE 'vortex [0-9]+\.[0-9]+' "$TMP/out" || fail "vortex --version: $(cat "$TMP/out")"
+[ "$STATUS" -eq 0 ] && grep -qxE 'vortex [0-9]+\.[0-9]+\.[0-9]+' "$TMP/out" || fail "vortex --version: $(cat "$TMP/out")"
 run "$RENDER" --version
-[ "$STATUS" -eq 0 ] && grep -qxE 'vortex-render [0-9]+\.[0-9]+' "$TMP/out" ||
+[ "$STATUS" -eq 0 ] && grep -qxE 'vortex-render [0-9]+\.[0-9]+\.[0-9]+' "$TMP/out" ||
   fail "vortex-render --version: $(cat "$TMP/out")"
 pass "--version: $(cat "$TMP/out")"
 

@@ -18,7 +18,15 @@ setup=vortex-$version-setup.exe zip=vortex-$version-windows.zip
 [ "$(cut -d' ' -f3 "$dist/SHA256SUMS" | tr '\n' ' ')" = "$setup $zip " ] ||
   fail "SHA256SUMS names: $(cut -d' ' -f3 "$dist/SHA256SUMS")"
 file -b "$dist/$setup" | grep -q '^PE32 executable (GUI)' || fail "the installer is no Windows program"
-pass "dist/: the installer, the zip, and SHA256SUMS that match them"
+# Each release its own version, MAJOR.MINOR.PATCH, in the installer's name and its
+# own version resource.
+[[ "$version" =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "the version $version has no patch number"
+wide=$(strings -el -n 3 "$dist/$setup")
+for key in FileVersion ProductVersion; do
+  [ "$(grep -A1 -x "$key" <<<"$wide" | tail -n1)" = "$version" ] ||
+    fail "the installer's $key is $(grep -A1 -x "$key" <<<"$wide" | tail -n1), not $version"
+done
+pass "dist/: the installer of $version (its name and its version resource), the zip, and SHA256SUMS that match them"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

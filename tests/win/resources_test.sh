@@ -2,7 +2,7 @@
 # vortex.scr carries its resources, as objdump shows them: the manifest (per-monitor
 # DPI aware, supported Windows versions, no elevation, the processor of the build:
 # amd64 for a 64-bit .scr, x86 for a 32-bit one), an icon, the version (product
-# "Vortex", the CMake project version) and string 1 = "Vortex", the name the Screen
+# "Vortex", the CMake project version, also as the fixed four numbers) and string 1 = "Vortex", the name the Screen
 # Saver list shows.
 # Usage: tests/win/resources_test.sh path/to/vortex.scr
 set -euo pipefail
@@ -41,7 +41,16 @@ for pair in "ProductName Vortex" "ProductVersion $version" "FileVersion $version
     fail "version resource: ${pair%% *} is not ${pair#* }"
 done
 grep -A1 -x LegalCopyright <<<"$wide" | tail -n1 | grep -q 'Vortex' || fail "no copyright line"
-pass "the version resource: Vortex $version with its copyright line"
+# The fixed part (VS_FIXEDFILEINFO, after its signature 0xFEEF04BD): the file version
+# as the four numbers Explorer shows, the release's patch number among them.
+fixed=$(od -An -tx1 -v "$scr" | tr -d ' \n' | grep -o 'bd04effe.\{40\}' | head -n1)
+[ -n "$fixed" ] || fail "no fixed file version"
+le32() { echo $((16#${1:6:2}${1:4:2}${1:2:2}${1:0:2})); }
+ms=$(le32 "${fixed:16:8}") ls=$(le32 "${fixed:24:8}")
+IFS=. read -r major minor patch <<<"$version"
+[ "$((ms >> 16)).$((ms & 0xffff)).$((ls >> 16)).$((ls & 0xffff))" = "$major.$minor.${patch:-0}.0" ] ||
+  fail "the fixed file version is $((ms >> 16)).$((ms & 0xffff)).$((ls >> 16)).$((ls & 0xffff)) for $version"
+pass "the version resource: Vortex $version, in the fixed file version too, with its copyright line"
 
 # String 1 lives in the first block of the string table, 16 counted UTF-16 strings:
 # string 0 empty (a count of 0), then 6 and "Vortex". objdump gives the block's

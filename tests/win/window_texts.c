@@ -37,6 +37,10 @@ static BOOL CALLBACK PrintChild(HWND child, LPARAM unused) {
   if (!IsWindowVisible(child)) return TRUE;
   GetClassNameA(child, class_name, sizeof class_name);
   GetWindowTextA(child, text, sizeof text);
+  /* Of another process, GetWindowText gives an edit box's first text, not what it
+   * holds now: the box itself says. */
+  if (strcmp(class_name, "Edit") == 0)
+    SendMessageTimeoutA(child, WM_GETTEXT, sizeof text, (LPARAM)text, SMTO_ABORTIFHUNG, 2000, NULL);
   if (strcmp(class_name, "Button") == 0) {
     LONG style = GetWindowLongA(child, GWL_STYLE) & BS_TYPEMASK;
     if (style == BS_CHECKBOX || style == BS_AUTOCHECKBOX || style == BS_RADIOBUTTON ||
