@@ -42,5 +42,5 @@ while(VORTEX_ASSETS)
   list(APPEND generated_sources ${source})
 endwhile()
 
-add_library(vortex_assets STATIC ${PROJECT_SOURCE_DIR}/src/main/embedded_assets.cpp ${generated_sources})
+add_library(vortex_assets STATIC ${PROJECT_SOURCE_DIR}/src/canvas/assets/embedded_assets.cpp ${generated_sources})
 target_link_libraries(vortex_assets PUBLIC vortex_core)

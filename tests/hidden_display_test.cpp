@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "core/process.h"
+#include "platform/process.h"
 #include "fake_desktop.h"
 #include "platform/pace.h"
 #include "temp_folder.h"

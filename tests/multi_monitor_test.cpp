@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "core/process.h"
+#include "platform/process.h"
 #include "fake_desktop.h"
 #include "temp_folder.h"
 #include "forms/blank_form.h"

@@ -3,9 +3,10 @@
 //
 //   embed_asset INPUT.png NAME OUTPUT.cpp
 //
-// The output defines `vortex::assets::NAME` (an EmbeddedImage, main/embedded_image.h):
-// width * height pixels, 0x00RRGGBB, row-major. Any PNG colour type is accepted; a
-// transparent part is put on black. Exits with 1 and a message on stderr on failure.
+// The output defines `vortex::assets::NAME` (an EmbeddedImage,
+// canvas/assets/embedded_image.h): width * height pixels, 0x00RRGGBB, row-major. Any
+// PNG colour type is accepted; a transparent part is put on black. Exits with 1 and a
+// message on stderr on failure.
 #include <png.h>
 
 #include <cstdint>
@@ -48,7 +49,7 @@ bool WriteSource(const char* path, const std::string& name, const std::string& i
                  const Rgb8Image& image) {
   std::ofstream out(path, std::ios::binary);
   out << "// Made by embed_asset from " << input << "; change the picture, not this file.\n"
-      << "#include \"main/embedded_image.h\"\n\n"
+      << "#include \"canvas/assets/embedded_image.h\"\n\n"
       << "namespace vortex::assets {\n"
       << "namespace {\n\n"
       << "const std::uint32_t kPixels[] = {\n";

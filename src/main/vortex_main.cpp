@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "core/process.h"
-#include "main/embedded_assets.h"
+#include "platform/process.h"
+#include "canvas/assets/embedded_assets.h"
 #include "platform/idle/idle_command.h"
 #include "platform/idle/idle_options.h"
 #include "platform/sdl/sdl_platform.h"

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "main/embedded_assets.h"
+#include "canvas/assets/embedded_assets.h"
 #include "platform/posix/dialog_loader.h"
 #include "platform/posix/other_copy.h"
 #include "settings/settings_file.h"

@@ -1,6 +1,6 @@
-#include "main/embedded_assets.h"
+#include "canvas/assets/embedded_assets.h"
 
-#include "main/embedded_image.h"
+#include "canvas/assets/embedded_image.h"
 
 namespace vortex {
 namespace assets {
@@ -20,8 +20,7 @@ namespace {
 
 Bitmap ToBitmap(const assets::EmbeddedImage& image) {
   const size_t count = static_cast<size_t>(image.width) * static_cast<size_t>(image.height);
-  return Bitmap{image.width, image.height,
-                std::vector<Color>(image.pixels, image.pixels + count)};
+  return Bitmap{image.width, image.height, std::vector<Color>(image.pixels, image.pixels + count)};
 }
 
 }  // namespace
