@@ -57,7 +57,7 @@ struct DesktopState {
   bool hosted = false;       // a host's window: the host stops us when it cannot be seen
   bool pollsDisplay = true;  // until the backend says it need not be asked
   double lastDisplayPoll = -kDisplayPollSeconds;
-  std::optional<std::pair<int, int>> pointer;  // the last real pointer position
+  std::optional<std::pair<double, double>> pointer;  // the last real pointer position
   // VORTEX_STATS: yields that followed drawing (the rain yields twice a step).
   bool stats = false;
   long drawnYields = 0;
@@ -495,7 +495,7 @@ void DesktopPlatform::OnKey(int keyCode, int shift) {
   if (active && active->Handler()) active->Handler()->Form_KeyDown(keyCode, shift);
 }
 
-void DesktopPlatform::OnPointer(int x, int y, int button, int shift) {
+void DesktopPlatform::OnPointer(double x, double y, int button, int shift) {
   DesktopState& state = *state_;
   if (state.pointer && state.pointer->first == x && state.pointer->second == y) return;
   state.pointer = {x, y};

@@ -91,7 +91,7 @@ class DesktopPlatform : public Platform {
   void OnKey(int keyCode, int shift);
   // The pointer moved to x, y in desktop pixels, as the window system saw it then
   // (not clamped to a window, not read later).
-  void OnPointer(int x, int y, int button, int shift);
+  void OnPointer(double x, double y, int button, int shift);
   void OnExposed(const NativeWindow& window);
   void OnHostResized(const NativeWindow& window, int width, int height);
   // Monitors came, went or changed; applied at the next safe moment.
