@@ -39,11 +39,10 @@ exceptions=(
   "platform/fltk/setup_view.cpp|forms/setup_form.h"
   "platform/win32/setup_view.cpp|forms/setup_form.h"
   # Still climbing, to be handed down from start-up: the desktop layer reads the
-  # settings file for the run's display mode, the Linux platform takes the file's
-  # location from settings/, and the autostart entry is replaced the settings' way.
+  # settings file for the run's display mode, and the Linux platform takes the file's
+  # location from settings/.
   "platform/desktop/desktop_platform.cpp|settings/settings_file.h"
   "platform/posix/posix_platform.cpp|settings/settings_file.h"
-  "platform/idle/idle_command.cpp|settings/atomic_replace.h"
 )
 
 is_exception() {

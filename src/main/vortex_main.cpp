@@ -20,7 +20,7 @@
 #include "platform/idle/idle_options.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/wayland/wayland_platform.h"
-#include "settings/atomic_replace.h"
+#include "core/atomic_replace.h"
 #include "startup/command_help.h"
 #include "startup/hosted_options.h"
 #include "startup/hosted_settings.h"

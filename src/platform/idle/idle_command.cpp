@@ -17,7 +17,7 @@
 #include "platform/idle/idle_watcher.h"
 #include "platform/idle/saver_daemons.h"
 #include "platform/posix/instance_lock.h"
-#include "settings/atomic_replace.h"
+#include "core/atomic_replace.h"
 
 namespace vortex {
 namespace {

@@ -1,4 +1,4 @@
-#include "settings/atomic_replace.h"
+#include "core/atomic_replace.h"
 
 #include "core/failure_reason.h"
 #include "core/home_folder.h"
