@@ -38,11 +38,6 @@ exceptions=(
   # The dialog views bind the controls of SetupForm.
   "platform/fltk/setup_view.cpp|forms/setup_form.h"
   "platform/win32/setup_view.cpp|forms/setup_form.h"
-  # Still climbing, to be handed down from start-up: the desktop layer reads the
-  # settings file for the run's display mode, and the Linux platform takes the file's
-  # location from settings/.
-  "platform/desktop/desktop_platform.cpp|settings/settings_file.h"
-  "platform/posix/posix_platform.cpp|settings/settings_file.h"
 )
 
 is_exception() {

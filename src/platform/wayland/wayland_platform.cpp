@@ -312,7 +312,8 @@ const wl_registry_listener kRegistryListener = {OnGlobal, OnGlobalRemove};
 
 }  // namespace
 
-WaylandPlatform::WaylandPlatform() : backend_(std::make_unique<WaylandBackend>()) {
+WaylandPlatform::WaylandPlatform(std::filesystem::path settingsFile)
+    : PosixPlatform(std::move(settingsFile)), backend_(std::make_unique<WaylandBackend>()) {
   backend_->display.events = backend_.get();
 }
 
