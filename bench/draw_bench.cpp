@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/process.h"
+#include "platform/process.h"
 #include "glyphs/draw_glyph.h"
 #include "platform/headless/headless_platform.h"
 #include "rain/rain_engine.h"

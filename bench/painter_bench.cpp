@@ -7,7 +7,7 @@
 // hit rate.
 #include <benchmark/benchmark.h>
 
-#include "core/process.h"
+#include "platform/process.h"
 #include "platform/headless/headless_platform.h"
 #include "rain/rain_engine.h"
 

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <vector>
 
-#include "core/process.h"
+#include "platform/process.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/pace.h"
 #include "platform/scaled_copy.h"

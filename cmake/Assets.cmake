@@ -49,5 +49,5 @@ foreach(group ${VORTEX_ASSET_GROUPS})
   list(APPEND generated_sources ${source})
 endforeach()
 
-add_library(vortex_assets STATIC ${PROJECT_SOURCE_DIR}/src/main/embedded_assets.cpp ${generated_sources})
+add_library(vortex_assets STATIC ${PROJECT_SOURCE_DIR}/src/canvas/assets/embedded_assets.cpp ${generated_sources})
 target_link_libraries(vortex_assets PUBLIC vortex_core)

@@ -36,5 +36,7 @@ if(VORTEX_DESKTOP)
   add_executable(vortex ${PROJECT_SOURCE_DIR}/src/main/vortex_main.cpp)
   target_link_libraries(vortex PRIVATE vortex_sdl vortex_wayland vortex_idle)
   target_compile_definitions(vortex PRIVATE VORTEX_VERSION="${PROJECT_VERSION}")
-  add_dependencies(vortex vortex_dialog)  # the dialog is part of the program
+  if(TARGET vortex_dialog)
+    add_dependencies(vortex vortex_dialog)  # the dialog is part of the program
+  endif()
 endif()

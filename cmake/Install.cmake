@@ -9,7 +9,9 @@ if(TARGET vortex AND TARGET vortex-render)
   set(VORTEX_PACKAGING ${PROJECT_SOURCE_DIR}/packaging)
 
   install(TARGETS vortex vortex-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(TARGETS vortex_dialog LIBRARY DESTINATION ${VORTEX_DIALOG_DIR})
+  if(TARGET vortex_dialog)
+    install(TARGETS vortex_dialog LIBRARY DESTINATION ${VORTEX_DIALOG_DIR})
+  endif()
   # xscreensaver runs its display programs from libexec/xscreensaver: a relative link
   # there, so the installed tree can move.
   set(VORTEX_HACK_DIR ${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver)

@@ -37,8 +37,15 @@ vortex_wayland_protocols(VORTEX_WAYLAND_PROTOCOL_SOURCES
     ${WAYLAND_PROTOCOLS_DIR}/unstable/xdg-output/xdg-output-unstable-v1.xml
     ${PROJECT_SOURCE_DIR}/src/platform/wayland/protocols/wlr-layer-shell-unstable-v1.xml)
 
+# The same files as a target, which programs of other folders (the tests' helpers)
+# wait for: a custom command is a rule only in its own folder's Makefile, so only
+# Ninja would order them without it.
+add_custom_target(vortex_wayland_glue DEPENDS ${VORTEX_WAYLAND_PROTOCOL_SOURCES})
+
 file(GLOB VORTEX_WAYLAND_SOURCES CONFIGURE_DEPENDS
      ${PROJECT_SOURCE_DIR}/src/platform/wayland/*.cpp)
 add_library(vortex_wayland STATIC ${VORTEX_WAYLAND_SOURCES} ${VORTEX_WAYLAND_PROTOCOL_SOURCES})
 target_include_directories(vortex_wayland PRIVATE ${VORTEX_WAYLAND_GENERATED})
 target_link_libraries(vortex_wayland PUBLIC vortex_posix PkgConfig::WAYLAND_CLIENT)
+# One target runs the commands: two that both list their outputs could run them at once.
+add_dependencies(vortex_wayland vortex_wayland_glue)

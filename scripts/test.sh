@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds Vortex and passes every test: the unit and integration tests, the
+# Builds Vortex and passes every test: the unit and integration tests (built with Ninja,
+# and once more with CMake's default generator), the
 # end-to-end tests under Xvfb and under a headless sway, the web page in node and a
 # headless Chromium and Firefox, hosted mode under
 # xscreensaver and xsecurelock, the Debian package installed and removed, vortex.scr
@@ -16,6 +17,14 @@ jobs=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+# The same from a clean folder with CMake's default generator (make), as packaging tools
+# build: the program and its tests (no benchmarks, no optimizer, to keep it short), so
+# that no target leans on an order only Ninja gives; its headless tests run again.
+rm -rf build-make
+cmake -S . -B build-make -DCMAKE_BUILD_TYPE=Debug -DVORTEX_BENCH=OFF
+cmake --build build-make -j "$jobs"
+ctest --test-dir build-make --output-on-failure -j "$jobs" -LE e2e
 
 # The web page: built with emscripten, its size against the README, the core's unit
 # tests in node, the page in a headless Chromium and a headless Firefox served from

@@ -1,4 +1,4 @@
-#include "main/embedded_assets.h"
+#include "canvas/assets/embedded_assets.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

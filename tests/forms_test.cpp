@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/headless/headless_platform.h"
@@ -35,6 +37,58 @@ TEST(ModeTest, PreviewDoesNothing) {
   EXPECT_TRUE(platform.Windows().empty());
   EXPECT_FALSE(std::filesystem::exists(folder.Path() / "VortexS.txt"));
   EXPECT_EQ(platform.CursorCount(), 0);
+}
+
+// What the run-mode start-up tells the platform of its screen, and when: the run
+// itself is not this test's, so the first choice ends the process.
+class ScreenChoosingPlatform : public HeadlessPlatform {
+ public:
+  void ChooseRunScreen(std::optional<double> resolutionFactor) override {
+    chosen.push_back(resolutionFactor);
+    windowsThen = Windows().size();
+    EndProcess(0);
+  }
+  std::vector<std::optional<double>> chosen;
+  size_t windowsThen = 0;
+};
+
+TEST(ModeTest, ARunChoosesItsScreenFromTheSettingsFileBeforeAnyWindow) {
+  const struct {
+    const char* line;  // null: no file, whose default line the run writes and reads
+    std::optional<double> factor;
+  } cases[] = {{"6,1000,1000,1.6,5\r\n", 1.6},
+               {"20,1000,1000,1,0\r\n", 1.0},
+               {"6,1000,1000,0.5,5\r\n", 0.5},  // no display mode of its own: the platform's
+               {"6,1000,1000,,5\r\n", std::nullopt},
+               {"6,1000,1000,wide,5\r\n", std::nullopt},
+               {nullptr, 1.24}};
+  for (const auto& c : cases) {
+    TempFolder folder;
+    const std::filesystem::path file = folder.Path() / "VortexS.txt";
+    if (c.line != nullptr) WriteFile(file, c.line);
+    ScreenChoosingPlatform platform;
+    platform.SetSettingsFile(file);
+    Process process(platform);
+    EXPECT_THROW(Main(process, "/s", LoaderArt{}), ProcessEnded);
+    const std::string what = c.line != nullptr ? c.line : "no file";
+    ASSERT_EQ(platform.chosen.size(), 1u) << what;
+    EXPECT_EQ(platform.chosen[0], c.factor) << what;
+    EXPECT_EQ(platform.windowsThen, 0u) << what;
+  }
+  // A second copy ends before it; preview and configure mode never choose.
+  for (const char* arguments : {"/s", "/p 4711", "/c"}) {
+    TempFolder folder;
+    ScreenChoosingPlatform platform;
+    platform.SetSettingsFile(folder.Path() / "VortexS.txt");
+    platform.SetPrevInstance(true);
+    platform.AddForeignWindow("");
+    Process process(platform);
+    try {
+      Main(process, arguments, LoaderArt{});
+    } catch (const ProcessEnded&) {
+    }
+    EXPECT_TRUE(platform.chosen.empty()) << arguments;
+  }
 }
 
 TEST(PrevInstanceTest, ASecondCopyEndsBeforeShowingAnything) {

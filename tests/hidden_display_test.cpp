@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "core/process.h"
+#include "platform/process.h"
 #include "fake_desktop.h"
 #include "platform/pace.h"
 #include "temp_folder.h"
@@ -23,7 +23,10 @@ constexpr double kShown = kHidden + 3600;  // an hour with the display off
 
 class HiddenDisplayTest : public ::testing::Test {
  protected:
-  HiddenDisplayTest() { WriteFile(file_, "6,1000,1000,1.24,5\r\n"); }
+  HiddenDisplayTest() {
+    WriteFile(file_, "6,1000,1000,1.24,5\r\n");
+    desktop_.ChooseRunScreen(1.24);  // the file's, as the run's start-up says it
+  }
 
   // The saver window's run of `steps` steps on two monitors; false when it ended early.
   bool Run(long steps) {

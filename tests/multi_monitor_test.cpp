@@ -4,8 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
-#include "core/process.h"
+#include "platform/process.h"
 #include "fake_desktop.h"
 #include "temp_folder.h"
 #include "forms/blank_form.h"
@@ -24,6 +25,7 @@ class MultiMonitorTest : public ::testing::Test {
   // A desktop that lives as long as the test, with the forms run on it.
   FakeDesktop& Desktop(std::vector<DesktopRect> monitors) {
     desktops_.push_back(std::make_unique<FakeDesktop>(std::move(monitors), file_));
+    desktops_.back()->ChooseRunScreen(1.24);  // the file's, as the run's start-up says it
     return *desktops_.back();
   }
 
@@ -213,6 +215,28 @@ TEST_F(MultiMonitorTest, AMonitorThatComesOrGoesDuringTheRunIsRefitted) {
   ASSERT_TRUE(Run(shrinking, 60));
   EXPECT_EQ(shrinking.ShownAt(1024, 0), nullptr);
   EXPECT_EQ(shrinking.Natives().size(), 1u) << "the gone monitor's window is gone";
+}
+
+// The logical screen is the display mode of the factor the run's start-up chose, and
+// the primary monitor as it is without one.
+TEST(DesktopScreenTest, TheChosenFactorNamesTheLogicalScreen) {
+  const struct {
+    std::optional<double> factor;
+    int width, height;
+  } cases[] = {{1.0, 640, 480},
+               {1.24, 800, 600},
+               {1.6, 1024, 768},
+               {0.5, 1280, 1024},
+               {std::nullopt, 1280, 1024}};
+  TempFolder folder;
+  for (const auto& c : cases) {
+    FakeDesktop desktop({{0, 0, 1280, 1024}, {1280, 0, 800, 600}}, folder.Path() / "VortexS.txt");
+    desktop.ChooseRunScreen(c.factor);
+    EXPECT_EQ(desktop.ScreenWidthPixels(), c.width) << c.factor.value_or(0);
+    EXPECT_EQ(desktop.ScreenHeightPixels(), c.height) << c.factor.value_or(0);
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder.Path() / "VortexS.txt"))
+      << "the desktop never reads or writes the settings file itself";
 }
 
 }  // namespace

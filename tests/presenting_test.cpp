@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/process.h"
+#include "platform/process.h"
 #include "fake_desktop.h"
 #include "platform/scaled_copy.h"
 #include "temp_folder.h"

@@ -2,6 +2,7 @@
 // bounded whatever the compositor sends, and the pointer's steps between outputs.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
@@ -191,20 +192,12 @@ TEST(WaylandPointer, OneUnitAcrossAnEdgeInEveryDirection) {
   };
   const int a = 0, b = 0;  // their addresses tell the outputs apart
   for (const Case& c : cases) {
-    auto onA = [&](double x, double y) {
-      return PointerSample{&a, x, y, static_cast<int>(x), static_cast<int>(y), 1, 1};
-    };
+    auto onA = [&](double x, double y) { return SampleOnOutput(&a, 0, 0, 0, 0, 1, 1, x, y); };
     auto onB = [&](double x, double y) {
-      return PointerSample{&b,
-                           c.layoutX + x,
-                           c.layoutY + y,
-                           800 + static_cast<int>(x * c.scale),
-                           static_cast<int>(y * c.scale),
-                           double(c.scale),
-                           double(c.scale)};
+      return SampleOnOutput(&b, c.layoutX, c.layoutY, 800, 0, c.scale, c.scale, x, y);
     };
     PointerTrack track;
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     track.Move(onA(c.fromX, c.fromY), x0, y0);
     track.Move(onB(c.toX, c.toY), x1, y1);
     EXPECT_LE(std::abs(x1 - x0), 2) << c.what;
@@ -218,6 +211,42 @@ TEST(WaylandPointer, OneUnitAcrossAnEdgeInEveryDirection) {
     const double dx = c.toX > 0 ? -2 : 2;
     track.Move(onB(c.toX + dx, c.toY), x2, y2);
     EXPECT_EQ(std::abs(x2 - x1), 2 * c.scale) << c.what;
+  }
+}
+
+// Within one output of a fractional scale, where the surface-local position has a
+// fraction: a move counts the real pixels it covers, so one of 2 logical units at 1.25
+// (2.5 pixels) ends a run wherever it starts, and one of exactly 2 pixels never does.
+TEST(WaylandPointer, FractionalPositionsKeepTheTwoPixelRule) {
+  struct Case {
+    double scale;
+    double fromX, fromY;  // surface-local, logical units
+    double byX, byY;      // the move, logical units
+    bool endsRun;         // more than 2 real pixels on an axis
+  };
+  const Case cases[] = {
+      {1.25, 0.1, 0, 2, 0, true},      // 0.125 -> 2.625
+      {1.25, 0.7, 5, 2, 0, true},      // 0.875 -> 3.375
+      {1.25, 10.3, 4.1, 0, 2, true},   // downwards
+      {1.25, 10.3, 4.1, -2, 0, true},  // to the left
+      {1.25, 0.1, 0, 1.6, 0, false},   // exactly 2 pixels
+      {1.5, 100.2, 7.9, 0, -1.5, true},
+      {1.5, 100.2, 7.9, 1.3, 1.3, false},  // 1.95 pixels each way
+      {4.0 / 3, 30.4, 30.4, 1.6, 0, true},
+  };
+  const int output = 0;
+  for (const Case& c : cases) {
+    const auto at = [&](double x, double y) {
+      return SampleOnOutput(&output, 1366, 0, 1366, 0, c.scale, c.scale, x, y);
+    };
+    PointerTrack track;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    track.Move(at(c.fromX, c.fromY), x0, y0);
+    track.Move(at(c.fromX + c.byX, c.fromY + c.byY), x1, y1);
+    EXPECT_NEAR(x1 - x0, c.byX * c.scale, 1e-9) << c.scale << " " << c.fromX;
+    EXPECT_NEAR(y1 - y0, c.byY * c.scale, 1e-9) << c.scale << " " << c.fromY;
+    const bool far = std::fabs(x1 - x0) > 2 || std::fabs(y1 - y0) > 2;
+    EXPECT_EQ(far, c.endsRun) << c.scale << " " << c.fromX << " by " << c.byX << "," << c.byY;
   }
 }
 

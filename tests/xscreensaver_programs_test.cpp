@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 
 #include "scoped_environment.h"
-#include "settings/atomic_replace.h"
+#include "core/atomic_replace.h"
 #include "startup/xscreensaver_helper.h"
 #include "startup/xscreensaver_programs.h"
 #include "startup/xscreensaver_resources.h"

@@ -5,7 +5,7 @@
 //   embed_asset OUTPUT.cpp NAME INPUT.png [NAME INPUT.png ...]
 //
 // The output defines each `vortex::assets::NAME` (an EmbeddedImage,
-// main/embedded_image.h): a palette shared by the pictures of one call, most used
+// canvas/assets/embedded_image.h): a palette shared by the pictures of one call, most used
 // colour last, and an index into it a pixel. Pictures that look alike (the loading
 // frames) share their colours and compress as one. Any PNG colour type is accepted;
 // a transparent part is put on black. Exits with 1 and a message on stderr on
@@ -97,7 +97,7 @@ bool WriteSource(const char* path, const std::vector<Picture>& pictures,
   out << "// Made by embed_asset from";
   for (const Picture& picture : pictures) out << ' ' << picture.file;
   out << "; change the pictures, not this file.\n"
-      << "#include \"main/embedded_image.h\"\n\n"
+      << "#include \"canvas/assets/embedded_image.h\"\n\n"
       << "namespace vortex::assets {\n"
       << "namespace {\n\n"
       << "const std::uint32_t kPalette[] = {\n";

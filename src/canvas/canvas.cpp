@@ -1,9 +1,6 @@
 #include "canvas/canvas.h"
 
-#include "canvas/cell_image.h"
-
 #include <algorithm>
-#include <array>
 #include <climits>
 #include <cmath>
 #include <cstddef>
@@ -11,19 +8,16 @@
 #include <numbers>
 #include <optional>
 
+#include "canvas/curve_raster.h"
+#include "canvas/line_raster.h"
+#include "canvas/raster_surface.h"
+
 namespace vortex {
+
+// The operations' pixel work.
+using namespace raster;
+
 namespace {
-
-constexpr double kTwoPi = 2 * std::numbers::pi;
-
-// Radii beyond this draw nothing. It keeps the ellipse's error terms (which grow as the
-// cube of the radius) inside 64 bits and bounds the work of one curve; no screen comes
-// near a curve this size.
-constexpr double kMaxRadius = 1 << 18;
-
-// Line end points farther out than this are first cut to the canvas in floating point,
-// so that the exact integer walk never overflows. Only absurd inputs get there.
-constexpr double kFarCoordinate = 1 << 29;
 
 // Past this many separate rectangles the two whose union adds the fewest pixels are
 // joined: presenting a little more beats tracking many small pieces, but a bounding
@@ -39,21 +33,6 @@ inline void Prefetch(const Color* pixel) {
 #endif
 }
 
-// The pixel a coordinate names, halves rounding up. Computed in double so that a float
-// just below .5 does not round up on the way.
-double Snap(float v) { return std::floor(static_cast<double>(v) + 0.5); }
-
-template <class... T>
-bool AllFinite(T... values) {
-  return (std::isfinite(values) && ...);
-}
-
-// A snapped rectangle corner moved to at most one pixel outside the canvas, which keeps
-// every edge that matters where it is and makes the conversion to int safe.
-int ClampToEdge(double v, int size) {
-  return static_cast<int>(std::clamp(v, -1.0, static_cast<double>(size)));
-}
-
 // A box's corners snapped and in order, each edge at most one pixel outside the
 // canvas; both corners are part of the box. None when a coordinate is not finite.
 struct BoxEdges {
@@ -65,363 +44,6 @@ std::optional<BoxEdges> SnappedBox(float x1, float y1, float x2, float y2, int w
   return BoxEdges{ClampToEdge(std::min(ax, bx), width), ClampToEdge(std::min(ay, by), height),
                   ClampToEdge(std::max(ax, bx), width), ClampToEdge(std::max(ay, by), height)};
 }
-
-// The bounding box of the pixels one operation changed.
-struct Bounds {
-  int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
-
-  void Add(int x, int y) {
-    left = std::min(left, x);
-    right = std::max(right, x);
-    top = std::min(top, y);
-    bottom = std::max(bottom, y);
-  }
-  // Written so that it compiles to conditional moves: whether a pixel changes is as
-  // good as random, and a mispredicted branch per pixel would cost more than the pixel.
-  void AddIf(bool yes, int x, int y) {
-    left = std::min(left, yes ? x : INT_MAX);
-    right = std::max(right, yes ? x : INT_MIN);
-    top = std::min(top, yes ? y : INT_MAX);
-    bottom = std::max(bottom, yes ? y : INT_MIN);
-  }
-  void Include(const Bounds& other) {
-    left = std::min(left, other.left);
-    right = std::max(right, other.right);
-    top = std::min(top, other.top);
-    bottom = std::max(bottom, other.bottom);
-  }
-  PixelRect Rect() const {
-    if (left > right) return {};
-    return {left, top, right + 1, bottom + 1};
-  }
-};
-
-// The pixels and pen of one drawing operation, and the pixels it changed: a pixel
-// written in the colour it has already is no change, so what the rain draws again as
-// it was never reaches the screen.
-struct Surface {
-  Color* pixels;
-  int width;
-  int height;
-  Color color;
-  Bounds changed;
-
-  bool Contains(std::int64_t x, std::int64_t y) const {
-    return x >= 0 && x < width && y >= 0 && y < height;
-  }
-  // Per-pixel loops pass bounds of their own: kept in registers, they are not reloaded
-  // after every pixel store as a member that the stores might alias would be.
-  void Put(int x, int y, Bounds& bounds) {
-    Color& pixel = pixels[static_cast<std::size_t>(y) * width + x];
-    const bool changes = pixel != color;
-    pixel = color;
-    bounds.AddIf(changes, x, y);
-  }
-  // Both ends included, in either order; clips.
-  void Row(std::int64_t y, std::int64_t x1, std::int64_t x2) {
-    if (y < 0 || y >= height) return;
-    const std::int64_t left = std::max<std::int64_t>(std::min(x1, x2), 0);
-    const std::int64_t right = std::min<std::int64_t>(std::max(x1, x2), width - 1);
-    if (left > right) return;
-    FillRow(pixels + static_cast<std::size_t>(y) * width, static_cast<int>(left),
-            static_cast<int>(right), static_cast<int>(y), color, changed);
-  }
-  void Column(std::int64_t x, std::int64_t y1, std::int64_t y2) {
-    if (x < 0 || x >= width) return;
-    const std::int64_t top = std::max<std::int64_t>(std::min(y1, y2), 0);
-    const std::int64_t bottom = std::min<std::int64_t>(std::max(y1, y2), height - 1);
-    if (top > bottom) return;
-    Bounds bounds;
-    Color* p = pixels + static_cast<std::size_t>(top) * width + x;
-    for (std::int64_t y = top; y <= bottom; ++y, p += width) {
-      const bool changes = *p != color;
-      *p = color;
-      bounds.AddIf(changes, static_cast<int>(x), static_cast<int>(y));
-    }
-    changed.Include(bounds);
-  }
-
-  // Sets row[left..right] to `color`; when any pixel of it was another colour, adds
-  // the row to `bounds`. One pass that tests as it writes, with no branch on the
-  // pixels: a cell is narrow, and the stretch that really changed would cost a search.
-  static void FillRow(Color* row, int left, int right, int y, Color color, Bounds& bounds) {
-    Color differs = 0;
-    for (int x = left; x <= right; ++x) {
-      differs |= row[x] ^ color;
-      row[x] = color;
-    }
-    bounds.AddIf(differs != 0, left, y);
-    bounds.AddIf(differs != 0, right, y);
-  }
-};
-
-// Cuts the segment to the rectangle and snaps the new ends to pixels; false when nothing
-// of it is inside. Each cut moves an end lying beyond one edge onto it, interpolating from
-// the end that stays, so once one end is near the canvas the rest is computed from it.
-bool CutSegment(double& x1, double& y1, double& x2, double& y2, double left, double top,
-                double right, double bottom) {
-  const auto cut = [](double& u1, double& v1, double& u2, double& v2, double limit,
-                      bool keepAbove) {
-    const bool out1 = keepAbove ? u1 < limit : u1 > limit;
-    const bool out2 = keepAbove ? u2 < limit : u2 > limit;
-    if (out1 && out2) return false;
-    if (out1) {
-      v1 = v2 + (v1 - v2) * ((limit - u2) / (u1 - u2));
-      u1 = limit;
-    } else if (out2) {
-      v2 = v1 + (v2 - v1) * ((limit - u1) / (u2 - u1));
-      u2 = limit;
-    }
-    return true;
-  };
-  if (!cut(x1, y1, x2, y2, left, true) || !cut(x1, y1, x2, y2, right, false) ||
-      !cut(y1, x1, y2, x2, top, true) || !cut(y1, x1, y2, x2, bottom, false)) {
-    return false;
-  }
-  x1 = std::floor(x1 + 0.5);
-  y1 = std::floor(y1 + 0.5);
-  x2 = std::floor(x2 + 0.5);
-  y2 = std::floor(y2 + 0.5);
-  return true;
-}
-
-// Bresenham from (a0, m0) to (a0 + major, m0 + step * minor), major > 0 and >= minor, in
-// axes where a is the major coordinate. The minor coordinate at each step is written in
-// closed form, rounding halves back toward the start as the classic error term does, so
-// the walk can begin at the canvas edge instead of at a far end point.
-template <class Plot>
-void WalkLine(std::int64_t a0, std::int64_t m0, std::int64_t major, std::int64_t minor,
-              int step, int aSize, int mSize, Plot plot) {
-  const std::int64_t aFirst = std::max<std::int64_t>(a0, 0);
-  const std::int64_t aLast = std::min<std::int64_t>(a0 + major, aSize - 1);
-  if (aFirst > aLast) return;
-  const std::int64_t twiceMajor = 2 * major;
-  const std::int64_t numerator = 2 * (aFirst - a0) * minor + major - 1;
-  std::int64_t m = m0 + step * (numerator / twiceMajor);
-  std::int64_t error = numerator % twiceMajor;
-  for (std::int64_t a = aFirst; a <= aLast; ++a) {
-    if (m >= 0 && m < mSize) {
-      plot(static_cast<int>(a), static_cast<int>(m));
-    } else if (step > 0 ? m >= mSize : m < 0) {
-      return;  // left the canvas and moving away from it
-    }
-    error += 2 * minor;
-    if (error >= twiceMajor) {
-      error -= twiceMajor;
-      m += step;
-    }
-  }
-}
-
-void DrawLine(Surface& s, double x1, double y1, double x2, double y2) {
-  if (y1 == y2) {
-    s.Row(ClampToEdge(y1, s.height), ClampToEdge(x1, s.width), ClampToEdge(x2, s.width));
-    return;
-  }
-  if (x1 == x2) {
-    s.Column(ClampToEdge(x1, s.width), ClampToEdge(y1, s.height), ClampToEdge(y2, s.height));
-    return;
-  }
-  if (std::max({std::fabs(x1), std::fabs(y1), std::fabs(x2), std::fabs(y2)}) > kFarCoordinate &&
-      !CutSegment(x1, y1, x2, y2, -2, -2, s.width + 1, s.height + 1)) {
-    return;
-  }
-  auto ax = static_cast<std::int64_t>(x1), ay = static_cast<std::int64_t>(y1);
-  auto bx = static_cast<std::int64_t>(x2), by = static_cast<std::int64_t>(y2);
-  const std::int64_t dx = std::abs(bx - ax), dy = std::abs(by - ay);
-  if (dx == 0 && dy == 0) {  // a far line cut down to one pixel
-    if (s.Contains(ax, ay)) s.Put(static_cast<int>(ax), static_cast<int>(ay), s.changed);
-    return;
-  }
-  Bounds changed;
-  // Walking from the end with the smaller major coordinate makes a line and its reverse
-  // the same pixels.
-  if (dx >= dy) {
-    if (ax > bx) std::swap(ax, bx), std::swap(ay, by);
-    WalkLine(ax, ay, dx, dy, by > ay ? 1 : -1, s.width, s.height,
-             [&](int x, int y) { s.Put(x, y, changed); });
-  } else {
-    if (ay > by) std::swap(ax, bx), std::swap(ay, by);
-    WalkLine(ay, ax, dy, dx, bx > ax ? 1 : -1, s.height, s.width,
-             [&](int y, int x) { s.Put(x, y, changed); });
-  }
-  s.changed.Include(changed);
-}
-
-double NormalizedAngle(double angle) {
-  double a = std::fmod(angle, kTwoPi);
-  if (a < 0) a += kTwoPi;
-  return a < kTwoPi ? a : 0;  // a tiny negative angle can round up to a full turn
-}
-
-// The part of a full turn from the start direction counter-clockwise to the end
-// direction, tested on direction vectors with cross products instead of an atan2 per
-// pixel.
-class ArcWindow {
- public:
-  ArcWindow(double sx, double sy, double ex, double ey, bool wide, bool single)
-      : sx_(sx), sy_(sy), ex_(ex), ey_(ey), wide_(wide), single_(single) {}
-
-  // (x, y) is a direction with y up.
-  bool operator()(double x, double y) const {
-    // More than half a turn: inside unless strictly inside the rest of the turn.
-    if (wide_) return !(Cross(ex_, ey_, x, y) > 0 && Cross(x, y, sx_, sy_) > 0);
-    // Half a turn or less: both half planes. With no span at all they also meet in the
-    // opposite direction, which the dot product rules out.
-    return Cross(sx_, sy_, x, y) >= 0 && Cross(x, y, ex_, ey_) >= 0 &&
-           (!single_ || sx_ * x + sy_ * y > 0);
-  }
-
- private:
-  static double Cross(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
-
-  double sx_, sy_, ex_, ey_;
-  bool wide_, single_;
-};
-
-struct KeepAll {
-  bool operator()(double, double) const { return true; }
-};
-
-// Where a curve lands: its integer centre and radii, and whether it lies wholly inside
-// the canvas (then no pixel needs a clip test).
-struct CurvePlace {
-  int cx, cy, rx, ry;
-  bool inside;
-};
-
-bool PlaceCurve(double cx, double cy, double rx, double ry, int width, int height,
-                CurvePlace& place) {
-  if (!AllFinite(cx, cy) || !(rx <= kMaxRadius) || !(ry <= kMaxRadius)) return false;
-  if (cx + rx < 0 || cx - rx > width - 1 || cy + ry < 0 || cy - ry > height - 1) return false;
-  place = {static_cast<int>(cx), static_cast<int>(cy), static_cast<int>(rx),
-           static_cast<int>(ry), false};
-  place.inside = cx - rx >= 0 && cx + rx <= width - 1 && cy - ry >= 0 && cy + ry <= height - 1;
-  return true;
-}
-
-double RoundedRadius(double radius) { return std::floor(std::fabs(radius) + 0.5); }
-
-// Midpoint circle, eight octants from one. `keep` sees each pixel's offset with y up.
-template <bool kClip, class Keep>
-void CircleOutline(Surface& s, int cx, int cy, int r, const Keep& keep) {
-  Bounds changed;
-  const auto put = [&](int dx, int dy) {
-    const int x = cx + dx, y = cy + dy;
-    if constexpr (kClip) {
-      if (!s.Contains(x, y)) return;
-    }
-    if (keep(dx, -dy)) s.Put(x, y, changed);
-  };
-  int x = 0, y = r, d = 1 - r;
-  while (x <= y) {
-    put(x, -y), put(-x, -y), put(x, y), put(-x, y);
-    put(y, -x), put(-y, -x), put(y, x), put(-y, x);
-    ++x;
-    if (d < 0) {
-      d += 2 * x + 1;
-    } else {
-      --y;
-      d += 2 * (x - y) + 1;
-    }
-  }
-  s.changed.Include(changed);
-}
-
-template <class Keep>
-void DrawCircle(Surface& s, const CurvePlace& p, const Keep& keep) {
-  if (p.inside) {
-    CircleOutline<false>(s, p.cx, p.cy, p.rx, keep);
-  } else {
-    CircleOutline<true>(s, p.cx, p.cy, p.rx, keep);
-  }
-}
-
-// Midpoint ellipse with both regions: x steps while the slope is shallow, y steps once it
-// is steep, so the outline has no gaps. The error terms are four times the ellipse
-// function F(x, y) = b²x² + a²y² - a²b² at the next midpoint. `keep` sees the direction
-// of each pixel's parameter angle, (x / a, y / b) scaled by a·b, with y up.
-template <bool kClip, class Keep>
-void EllipseOutline(Surface& s, int cx, int cy, std::int64_t a, std::int64_t b,
-                    const Keep& keep) {
-  Bounds changed;
-  const auto put = [&](std::int64_t x, std::int64_t y, double kx, double ky) {
-    if constexpr (kClip) {
-      if (!s.Contains(x, y)) return;
-    }
-    if (keep(kx, ky)) s.Put(static_cast<int>(x), static_cast<int>(y), changed);
-  };
-  const auto put4 = [&](std::int64_t x, std::int64_t y) {
-    const auto kx = static_cast<double>(x * b), ky = static_cast<double>(y * a);
-    put(cx + x, cy - y, kx, ky), put(cx - x, cy - y, -kx, ky);
-    put(cx - x, cy + y, -kx, -ky), put(cx + x, cy + y, kx, -ky);
-  };
-  const std::int64_t a2 = a * a, b2 = b * b;
-  std::int64_t x = 0, y = b;
-  std::int64_t d = 4 * b2 - 4 * a2 * b + a2;  // 4F(x + 1, y - 1/2)
-  bool steep = false;
-  // One loop for both regions keeps a single call of put4, which the compiler inlines.
-  while (y >= 0) {
-    put4(x, y);
-    if (!steep) {
-      ++x;
-      if (d < 0) {
-        d += 4 * b2 * (2 * x + 1);
-      } else {
-        --y;
-        d += 4 * b2 * (2 * x + 1) - 8 * a2 * y;
-      }
-      if (b2 * x >= a2 * y) {
-        steep = true;
-        d -= b2 * (4 * x + 3) + a2 * (4 * y - 3);  // now 4F(x + 1/2, y - 1)
-      }
-    } else {
-      --y;
-      if (d > 0) {
-        d += 4 * a2 * (1 - 2 * y);
-      } else {
-        ++x;
-        d += 8 * b2 * x + 4 * a2 * (1 - 2 * y);
-      }
-    }
-  }
-  s.changed.Include(changed);
-}
-
-// An ellipse with one radius 0 is a run of pixels. Each pixel stands for the two
-// parameter angles that project onto it (t and -t when flat, t and pi - t when upright),
-// so the arc keeps it when either angle is in the arc: an arc of the upper half keeps the
-// same run as one of the lower half, as the limit of ever flatter ellipses would.
-template <class Keep>
-void FlatOutline(Surface& s, const CurvePlace& p, const Keep& keep) {
-  Bounds changed;
-  if (p.ry == 0) {
-    const int first = std::max(p.cx - p.rx, 0), last = std::min(p.cx + p.rx, s.width - 1);
-    for (int x = first; x <= last; ++x) {
-      const double dx = x - p.cx, h = std::sqrt(static_cast<double>(p.rx) * p.rx - dx * dx);
-      if (keep(dx, h) || keep(dx, -h)) s.Put(x, p.cy, changed);
-    }
-  } else {
-    const int first = std::max(p.cy - p.ry, 0), last = std::min(p.cy + p.ry, s.height - 1);
-    for (int y = first; y <= last; ++y) {
-      const double up = p.cy - y, h = std::sqrt(static_cast<double>(p.ry) * p.ry - up * up);
-      if (keep(h, up) || keep(-h, up)) s.Put(p.cx, y, changed);
-    }
-  }
-  s.changed.Include(changed);
-}
-
-template <class Keep>
-void DrawEllipse(Surface& s, const CurvePlace& p, const Keep& keep) {
-  if (p.rx == 0 || p.ry == 0) {
-    FlatOutline(s, p, keep);
-  } else if (p.inside) {
-    EllipseOutline<false>(s, p.cx, p.cy, p.rx, p.ry, keep);
-  } else {
-    EllipseOutline<true>(s, p.cx, p.cy, p.rx, p.ry, keep);
-  }
-}
-
 long long AreaOf(const PixelRect& r) { return static_cast<long long>(r.Width()) * r.Height(); }
 
 bool Touch(const PixelRect& a, const PixelRect& b) {
@@ -488,62 +110,6 @@ void Canvas::CarryOutPending() const {
   PendingDrawing* pending = pending_;
   pending_ = nullptr;  // what the painter now draws must not call it back
   pending->Settle();
-}
-
-void Canvas::Stamp(const CellImage& image, int left, int top, const Color* palette) {
-  SettlePending();
-  // A copy of its own, which the pixel stores cannot alias: read once, not per pixel.
-  std::array<Color, CellImage::kColors> colors;
-  std::copy(palette, palette + CellImage::kColors, colors.begin());
-  Bounds changed;
-  for (const CellImage::Run& run : image.runs) {
-    const int y = top + run.y;
-    if (y < 0 || y >= height_) continue;
-    const int x1 = std::max(left + run.x, 0);
-    const int x2 = std::min(left + run.x + run.length, width_);
-    if (x1 >= x2) continue;
-    const std::uint8_t* from = image.indices.data() + run.first + (x1 - left - run.x);
-    Color* row = pixels_.data() + static_cast<std::size_t>(y) * width_;
-    Color differs = 0;
-    for (int x = x1; x < x2; ++x) {
-      const Color color = colors[*from++];
-      differs |= row[x] ^ color;
-      row[x] = color;
-    }
-    changed.AddIf(differs != 0, x1, y);
-    changed.AddIf(differs != 0, x2 - 1, y);
-  }
-  MarkDirty(changed.Rect());
-}
-
-CellImage CellImage::Capture(const Canvas& picture, Color untouched, int originX, int originY) {
-  CellImage image;
-  Bounds bounds;
-  const std::vector<Color>& pixels = picture.Pixels();
-  const int width = picture.Width();
-  for (int y = 0; y < picture.Height(); ++y) {
-    const Color* row = pixels.data() + static_cast<std::size_t>(y) * width;
-    for (int x = 0; x < width;) {
-      if (row[x] == untouched) {
-        ++x;
-        continue;
-      }
-      Run run;
-      run.x = static_cast<std::int16_t>(x - originX);
-      run.y = static_cast<std::int16_t>(y - originY);
-      run.first = static_cast<std::uint32_t>(image.indices.size());
-      bounds.Add(x - originX, y - originY);
-      for (; x < width && row[x] != untouched; ++x)
-        image.indices.push_back(static_cast<std::uint8_t>(row[x]));
-      bounds.Add(x - 1 - originX, y - originY);
-      run.length = static_cast<std::uint16_t>(image.indices.size() - run.first);
-      image.runs.push_back(run);
-    }
-  }
-  image.runs.shrink_to_fit();
-  image.indices.shrink_to_fit();
-  image.bounds = bounds.Rect();
-  return image;
 }
 
 void Canvas::Clear(Color color) {
@@ -734,8 +300,9 @@ const Canvas::ArcEnds& Canvas::EndsOf(float start, float end) {
   if (start != lastArc_.start || end != lastArc_.end) {
     const double s = NormalizedAngle(start), e = NormalizedAngle(end);
     const double span = e >= s ? e - s : e - s + kTwoPi;
-    lastArc_ = {start, end, std::cos(s), std::sin(s), std::cos(e), std::sin(e),
-                span > std::numbers::pi, span == 0};
+    lastArc_ = {
+        start,    end, std::cos(s), std::sin(s), std::cos(e), std::sin(e), span > std::numbers::pi,
+        span == 0};
   }
   return lastArc_;
 }

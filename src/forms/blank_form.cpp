@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "startup/scrnsave.h"
+#include "platform/end_saver.h"
 #include "forms/monitor_rain.h"
 
 namespace vortex {

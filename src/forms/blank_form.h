@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "core/process.h"
+#include "platform/process.h"
 #include "core/variant.h"
 #include "platform/platform.h"
 #include "rain/rain_engine.h"

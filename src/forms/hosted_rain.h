@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-#include "core/process.h"
+#include "platform/process.h"
 #include "core/random_numbers.h"
 #include "platform/platform.h"
 #include "rain/rain_engine.h"

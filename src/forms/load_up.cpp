@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "startup/scrnsave.h"
+#include "platform/end_saver.h"
 #include "forms/blank_form.h"
 
 namespace vortex {

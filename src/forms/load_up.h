@@ -7,18 +7,12 @@
 #include <memory>
 #include <optional>
 
-#include "core/process.h"
+#include "platform/process.h"
+#include "canvas/assets/loader_art.h"
 #include "canvas/bitmap.h"
 #include "platform/platform.h"
 
 namespace vortex {
-
-// The pictures of the loader, embedded in each executable.
-struct LoaderArt {
-  Bitmap banner;                 // 410 x 58
-  std::array<Bitmap, 5> frames;  // 222 x 62 each
-  Bitmap label;                  // the text of Label1, green on black
-};
 
 // A control placed in twips on its form.
 struct PictureBox {

@@ -4,7 +4,7 @@
 // reaches the saver window).
 #pragma once
 
-#include "core/process.h"
+#include "platform/process.h"
 #include "core/random_numbers.h"
 #include "platform/platform.h"
 #include "rain/rain_engine.h"

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "core/process.h"
+#include "platform/process.h"
 #include "canvas/canvas.h"
 
 namespace vortex {

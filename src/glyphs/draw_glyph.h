@@ -9,7 +9,7 @@
 // painter's cells, in the same order, as far as a later call does not cover them.
 #pragma once
 
-#include "core/process.h"
+#include "platform/process.h"
 #include "core/variant.h"
 #include "canvas/canvas.h"
 #include "glyphs/glyph_call.h"

@@ -8,8 +8,8 @@
 #include <exception>
 #include <string>
 
-#include "core/process.h"
-#include "main/embedded_assets.h"
+#include "platform/process.h"
+#include "canvas/assets/embedded_assets.h"
 #include "platform/win32/open_dialog.h"
 #include "platform/win32/win32_api.h"
 #include "platform/win32/win32_platform.h"

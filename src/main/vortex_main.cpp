@@ -14,13 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "core/process.h"
-#include "main/embedded_assets.h"
+#include "platform/process.h"
+#include "canvas/assets/embedded_assets.h"
 #include "platform/idle/idle_command.h"
 #include "platform/idle/idle_options.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/wayland/wayland_platform.h"
-#include "settings/atomic_replace.h"
+#include "core/atomic_replace.h"
+#include "settings/settings_file.h"
 #include "startup/command_help.h"
 #include "startup/hosted_options.h"
 #include "startup/hosted_settings.h"
@@ -91,12 +92,12 @@ std::unique_ptr<vortex::PosixPlatform> ChooseBackend(bool hosted) {
           stderr);
       return nullptr;
     }
-    return std::make_unique<vortex::SdlPlatform>();
+    return std::make_unique<vortex::SdlPlatform>(vortex::DefaultSettingsFile());
   }
   const bool wayland = forced != nullptr && *forced != '\0' ? std::strcmp(forced, "wayland") == 0
                                                             : Set("WAYLAND_DISPLAY");
-  if (wayland) return std::make_unique<vortex::WaylandPlatform>();
-  return std::make_unique<vortex::SdlPlatform>();
+  if (wayland) return std::make_unique<vortex::WaylandPlatform>(vortex::DefaultSettingsFile());
+  return std::make_unique<vortex::SdlPlatform>(vortex::DefaultSettingsFile());
 }
 
 }  // namespace

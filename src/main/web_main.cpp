@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "core/process.h"
+#include "platform/process.h"
 #include "forms/blank_form.h"
 #include "forms/hosted_rain.h"
-#include "main/embedded_assets.h"
+#include "canvas/assets/embedded_assets.h"
 #include "platform/display_mode.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/web/web_platform.h"

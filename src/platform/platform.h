@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "canvas/canvas.h"
@@ -146,6 +147,11 @@ class Platform {
 
   // Where the settings file lives.
   virtual std::filesystem::path SettingsFile() const = 0;
+  // The run's ResolutionFactor, which the run-mode start-up reads from the settings
+  // file before the run's first window: a desktop then shows the display mode it names
+  // (DisplayModeFor) scaled to each monitor, or each monitor as it is when it names
+  // none or is empty. A platform of one fixed screen ignores it.
+  virtual void ChooseRunScreen(std::optional<double> /*resolutionFactor*/) {}
 
   // Shows the settings dialog modeless; the process lives as long as it is open.
   virtual void ShowSetupForm(SetupForm& form) = 0;

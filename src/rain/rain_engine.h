@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "core/process.h"
+#include "platform/process.h"
 #include "core/random_numbers.h"
 #include "canvas/canvas.h"
 #include "glyphs/glyph_painter.h"

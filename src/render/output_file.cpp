@@ -15,8 +15,8 @@
 
 #include "core/failure_reason.h"
 #include "core/leftover_files.h"
-#include "settings/atomic_replace.h"
-#include "settings/followed_link.h"
+#include "core/atomic_replace.h"
+#include "core/followed_link.h"
 
 namespace vortex {
 namespace {

@@ -6,7 +6,7 @@
 // that folder once they are old; nothing else there is touched. Only a regular file
 // is ever written: a device, FIFO or socket at the path, or at the end of a link,
 // is refused and stays as it was. A link is followed only as for the settings file
-// (settings/followed_link.h), and the file it leads to is replaced in its own folder.
+// (core/followed_link.h), and the file it leads to is replaced in its own folder.
 // "-" is standard output, whatever it is.
 #pragma once
 

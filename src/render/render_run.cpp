@@ -7,7 +7,7 @@
 #include <tuple>
 #include <vector>
 
-#include "core/process.h"
+#include "platform/process.h"
 #include "glyphs/draw_glyph.h"
 #include "platform/display_mode.h"
 #include "platform/headless/headless_platform.h"

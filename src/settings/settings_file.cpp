@@ -7,7 +7,7 @@
 
 #include "core/decimal.h"
 #include "core/home_folder.h"
-#include "settings/atomic_replace.h"
+#include "core/atomic_replace.h"
 #include "settings/bounded_read.h"
 
 namespace vortex {

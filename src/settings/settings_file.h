@@ -2,7 +2,7 @@
 //   Speed, Spare2, Spare3, ResolutionFactor, Faders      default "6,1000,1000,1.24,5"
 // Readers take the first five fields as variants (number, text or empty) and never
 // check them; a file that cannot be read as five fields is silently replaced by the
-// default line. Writers replace the file atomically (settings/atomic_replace.h), so a
+// default line. Writers replace the file atomically (core/atomic_replace.h), so a
 // reader in another process sees either the old line or the new one, never a part.
 #pragma once
 
@@ -10,7 +10,7 @@
 #include <filesystem>
 
 #include "core/variant.h"
-#include "settings/atomic_replace.h"
+#include "core/atomic_replace.h"
 
 namespace vortex {
 

@@ -5,6 +5,7 @@
 
 #include "forms/setup_form.h"
 #include "forms/load_up.h"
+#include "settings/settings_file.h"
 
 namespace vortex {
 
@@ -45,6 +46,11 @@ void Main(Process& process, const std::string& arguments, const LoaderArt& art) 
     }
     case Mode::Run: {
       CheckPrevInstance(process);
+      // The run shows the display mode of its ResolutionFactor, scaled to each monitor.
+      Variant speed, spare2, spare3, factor, faders;
+      ReadSettings(process.platform.SettingsFile(), speed, spare2, spare3, factor, faders);
+      process.platform.ChooseRunScreen(factor.IsNumber() ? std::optional(factor.Number())
+                                                         : std::nullopt);
       LoadUp loader(process, art);
       loader.Form_Load();
       return;

@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "core/process.h"
+#include "platform/end_saver.h"
+#include "platform/process.h"
 
 namespace vortex {
 
@@ -23,10 +24,5 @@ void Main(Process& process, const std::string& arguments, const LoaderArt& art);
 
 // Ends the process at once when another copy is running and shows a window.
 void CheckPrevInstance(Process& process);
-
-void HideCursor(Platform& platform);
-void RestoreCursor(Platform& platform);
-// Restores the cursor and ends the process with status 0.
-[[noreturn]] void EndSaver(Platform& platform);
 
 }  // namespace vortex

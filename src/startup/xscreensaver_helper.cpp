@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "core/variant.h"
-#include "settings/atomic_replace.h"
+#include "core/atomic_replace.h"
 #include "settings/bounded_read.h"
 #include "startup/xscreensaver_programs.h"
 

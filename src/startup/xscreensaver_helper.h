@@ -2,7 +2,7 @@
 // of display programs in the user's ~/.xscreensaver, which xscreensaver-settings
 // shows and the daemon rereads when the file changes. A missing file starts from
 // the list of xscreensaver's own app-defaults, so that no other program goes
-// missing. The file is replaced atomically (settings/atomic_replace.h): its mode
+// missing. The file is replaced atomically (core/atomic_replace.h): its mode
 // stays, and a failed write leaves it as it was.
 #pragma once
 

@@ -27,6 +27,7 @@ if(TARGET vortex_wayland)
                  ${VORTEX_INHIBITOR_PROTOCOLS}
                  ${VORTEX_WAYLAND_GENERATED}/xdg-shell-protocol.c)
   target_include_directories(idle_inhibitor PRIVATE ${VORTEX_WAYLAND_GENERATED})
+  add_dependencies(idle_inhibitor vortex_wayland_glue)
   target_link_libraries(idle_inhibitor PRIVATE PkgConfig::WAYLAND_CLIENT)
 endif()
 

@@ -2,7 +2,8 @@
 # vortex /S on a headless sway whose outputs have fractional scales (1.5, 1.25 and
 # 1.75), which sway 1.7 reports to clients as the integer scale 2: the rain must cover
 # each output whole, in its real pixels, every pixel of it an exact block of the
-# fitted 800x600 picture (no soft edges from a buffer the compositor shrinks).
+# fitted 800x600 picture (no soft edges from a buffer the compositor shrinks); a move
+# of the pointer there counts real pixels with their fractions.
 #   usage: fractional_test.sh path/to/vortex path/to/virtual_pointer
 source "$(dirname "$0")/lib.sh"
 
@@ -70,3 +71,21 @@ for output in 1 2 3; do
 done
 running "$run" || fail "the run ended: $(stderr_of "$run")"
 [ -z "$(stderr_of "$run")" ] || fail "the run wrote: $(stderr_of "$run")"
+kill "$run"
+wait "$run" 2>/dev/null || true
+
+# The pointer over the output at 1.25 (logical 640x480 at x 960) counts its real pixels
+# with their fractions: a move of one logical unit (1.25 pixels) leaves a run going, and
+# two more (2.5 pixels) end it, although whole pixels rounded down would see 125, 126 and
+# 128, a move of 2.
+as_user swaymsg seat - cursor set 1060 200 >/dev/null
+start_vortex /S
+run=$VORTEX_PID
+wait_for "rain_moves_on 2" 20 || fail "no moving rain on output 2"
+as_user swaymsg seat - cursor move 1 0 >/dev/null
+sleep 0.5
+running "$run" || fail "a move of 1.25 pixels ended the run: $(stderr_of "$run")"
+as_user swaymsg seat - cursor move 2 0 >/dev/null
+wait_exit "$run" 3
+[ "$EXIT_STATUS" -eq 0 ] || fail "the run ended with status $EXIT_STATUS"
+pass "at scale 1.25 a move of 1.25 pixels leaves the run going, one of 2.5 pixels ends it"

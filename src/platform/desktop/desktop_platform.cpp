@@ -12,7 +12,6 @@
 #include "core/variant.h"
 #include "platform/display_mode.h"
 #include "platform/pace.h"
-#include "settings/settings_file.h"
 
 namespace vortex {
 namespace {
@@ -39,7 +38,6 @@ struct OtherMonitor {
 
 struct DesktopState {
   bool toolkitOpen = false;
-  bool screenChosen = false;
   std::vector<DesktopRect> monitors;
   std::optional<std::pair<int, int>> mode;  // the display mode of the factor, if any
   RandomNumbers random;
@@ -57,7 +55,7 @@ struct DesktopState {
   bool hosted = false;       // a host's window: the host stops us when it cannot be seen
   bool pollsDisplay = true;  // until the backend says it need not be asked
   double lastDisplayPoll = -kDisplayPollSeconds;
-  std::optional<std::pair<int, int>> pointer;  // the last real pointer position
+  std::optional<std::pair<double, double>> pointer;  // the last real pointer position
   // VORTEX_STATS: yields that followed drawing (the rain yields twice a step).
   bool stats = false;
   long drawnYields = 0;
@@ -262,30 +260,23 @@ void DesktopPlatform::EnsureToolkit() {
   state.statsSince = Now();
 }
 
-void DesktopPlatform::EnsureScreen() {
-  EnsureToolkit();
-  DesktopState& state = *state_;
-  if (state.screenChosen) return;
-  state.screenChosen = true;
-  // The run shows the display mode of its ResolutionFactor, scaled to each monitor.
-  Variant speed, spare2, spare3, factor, faders;
-  ReadSettings(SettingsFile(), speed, spare2, spare3, factor, faders);
-  state.mode = factor.IsNumber() ? DisplayModeFor(factor.Number()) : std::nullopt;
+void DesktopPlatform::ChooseRunScreen(std::optional<double> resolutionFactor) {
+  state_->mode = resolutionFactor ? DisplayModeFor(*resolutionFactor) : std::nullopt;
 }
 
 int DesktopPlatform::ScreenWidthPixels() const {
-  const_cast<DesktopPlatform*>(this)->EnsureScreen();
+  const_cast<DesktopPlatform*>(this)->EnsureToolkit();
   return state_->LogicalScreen(0).first;
 }
 
 int DesktopPlatform::ScreenHeightPixels() const {
-  const_cast<DesktopPlatform*>(this)->EnsureScreen();
+  const_cast<DesktopPlatform*>(this)->EnsureToolkit();
   return state_->LogicalScreen(0).second;
 }
 
 std::unique_ptr<Window> DesktopPlatform::CreateWindow(const WindowStyle& style,
                                                       InputHandler* handler) {
-  EnsureScreen();
+  EnsureToolkit();
   return std::make_unique<DesktopWindow>(*this, CreateNativeWindow(style.title), style, handler,
                                          0);
 }
@@ -307,7 +298,7 @@ std::unique_ptr<Window> DesktopPlatform::AdoptWindow(unsigned long nativeId, int
 }
 
 void DesktopPlatform::CoverOtherMonitors() {
-  EnsureScreen();
+  EnsureToolkit();
   state_->covering = true;
   RebuildOtherMonitors();
 }
@@ -495,7 +486,7 @@ void DesktopPlatform::OnKey(int keyCode, int shift) {
   if (active && active->Handler()) active->Handler()->Form_KeyDown(keyCode, shift);
 }
 
-void DesktopPlatform::OnPointer(int x, int y, int button, int shift) {
+void DesktopPlatform::OnPointer(double x, double y, int button, int shift) {
   DesktopState& state = *state_;
   if (state.pointer && state.pointer->first == x && state.pointer->second == y) return;
   state.pointer = {x, y};

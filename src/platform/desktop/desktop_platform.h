@@ -4,9 +4,10 @@
 // from a host. A backend adds only toolkit calls: the hooks below, and the On... calls
 // through which it reports what the toolkit saw.
 //
-// - The toolkit opens on first use; the logical screen is chosen on first need (the
-//   display mode of the settings' ResolutionFactor, scaled to fit each monitor,
-//   centred, margins black). Hosted mode never needs it, so never reads the file.
+// - The toolkit opens on first use; the logical screen is the display mode of the
+//   ResolutionFactor the run-mode start-up chose (ChooseRunScreen), scaled to fit each
+//   monitor, centred, margins black, else each monitor as it is. The platform never
+//   reads the settings file for it.
 // - Pace: every canvas operation costs kSecondsPerDrawOperation of its window's
 //   virtual clock; each 1/60 s of it the window's changed pixels go to the screen
 //   (each monitor's window at its own frames) and pending input runs; the forms'
@@ -46,6 +47,7 @@ class DesktopPlatform : public Platform {
 
   int ScreenWidthPixels() const override;
   int ScreenHeightPixels() const override;
+  void ChooseRunScreen(std::optional<double> resolutionFactor) override;
   std::unique_ptr<Window> CreateWindow(const WindowStyle& style, InputHandler* handler) override;
   std::unique_ptr<Window> AdoptWindow(unsigned long nativeId, int width, int height) override;
   void CoverOtherMonitors() override;
@@ -91,7 +93,7 @@ class DesktopPlatform : public Platform {
   void OnKey(int keyCode, int shift);
   // The pointer moved to x, y in desktop pixels, as the window system saw it then
   // (not clamped to a window, not read later).
-  void OnPointer(int x, int y, int button, int shift);
+  void OnPointer(double x, double y, int button, int shift);
   void OnExposed(const NativeWindow& window);
   void OnHostResized(const NativeWindow& window, int width, int height);
   // Monitors came, went or changed; applied at the next safe moment.
@@ -107,7 +109,6 @@ class DesktopPlatform : public Platform {
  private:
   friend class DesktopWindow;
   void EnsureToolkit();
-  void EnsureScreen();
   void FrameDue(DesktopWindow& window);
   void PresentAll();
   void FlushAll();

@@ -1,7 +1,7 @@
 // The entry point of vortex-dialog.so: the desktop executable loads the FLTK dialog
 // only when the settings are asked for, so that a run maps none of FLTK and the font
 // libraries it brings.
-#include "platform/fltk/dialog_module.h"
+#include "platform/posix/dialog_module.h"
 
 #include "platform/setup_view.h"
 

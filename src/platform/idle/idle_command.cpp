@@ -20,8 +20,8 @@
 #include "platform/idle/saver_daemons.h"
 #include "platform/idle/watcher_lock.h"
 #include "platform/posix/instance_lock.h"
-#include "settings/atomic_replace.h"
-#include "settings/folders_on_the_way.h"
+#include "core/atomic_replace.h"
+#include "core/folders_on_the_way.h"
 
 namespace vortex {
 namespace {

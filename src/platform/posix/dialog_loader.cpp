@@ -7,7 +7,7 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/fltk/dialog_module.h"
+#include "platform/posix/dialog_module.h"
 #include "platform/posix/trusted_path.h"
 
 namespace vortex {

@@ -8,10 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "main/embedded_assets.h"
+#include "canvas/assets/embedded_assets.h"
 #include "platform/posix/dialog_loader.h"
 #include "platform/posix/other_copy.h"
-#include "settings/settings_file.h"
 
 namespace vortex {
 namespace {
@@ -146,7 +145,7 @@ float PosixPlatform::Timer() {
   return static_cast<float>(seconds);
 }
 
-std::filesystem::path PosixPlatform::SettingsFile() const { return DefaultSettingsFile(); }
+std::filesystem::path PosixPlatform::SettingsFile() const { return settingsFile_; }
 
 void PosixPlatform::ShowSetupForm(SetupForm& form) {
   // The dialog's toolkit speaks X11 only; on a Wayland session Xwayland gives it that.

@@ -13,6 +13,7 @@
 //   no lock can be had, among the processes; this copy then ends at once.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -23,6 +24,10 @@ namespace vortex {
 
 class PosixPlatform : public DesktopPlatform {
  public:
+  // `settingsFile` is where the settings file is, as the program found it at its start.
+  explicit PosixPlatform(std::filesystem::path settingsFile)
+      : settingsFile_(std::move(settingsFile)) {}
+
   int ShowCursor(bool show) override;
   bool PrevInstance() override;
   float Timer() override;
@@ -52,6 +57,7 @@ class PosixPlatform : public DesktopPlatform {
  private:
   void RestoreCursorCount();
 
+  std::filesystem::path settingsFile_;
   int cursorCount_ = 0;
   bool quietSignals_ = false;
   std::optional<bool> otherCopy_;

@@ -27,7 +27,8 @@ struct SdlBackend {
   SdlWindowList windows;
 };
 
-SdlPlatform::SdlPlatform() : backend_(std::make_unique<SdlBackend>()) {}
+SdlPlatform::SdlPlatform(std::filesystem::path settingsFile)
+    : PosixPlatform(std::move(settingsFile)), backend_(std::make_unique<SdlBackend>()) {}
 
 SdlPlatform::~SdlPlatform() = default;
 

@@ -26,7 +26,7 @@ struct SdlBackend;
 
 class SdlPlatform final : public PosixPlatform {
  public:
-  SdlPlatform();
+  explicit SdlPlatform(std::filesystem::path settingsFile);
   ~SdlPlatform() override;
 
   bool FindWindowByTitle(const std::string& title) override;

@@ -1,17 +1,25 @@
 #include "platform/wayland/pointer_track.h"
 
-#include <cmath>
-
 namespace vortex {
 
-void PointerTrack::Move(const PointerSample& sample, int& x, int& y) {
+PointerSample SampleOnOutput(const void* output, double layoutX, double layoutY, int desktopX,
+                             int desktopY, double realPerUnitX, double realPerUnitY,
+                             double surfaceX, double surfaceY) {
+  return PointerSample{output,
+                       layoutX + surfaceX,
+                       layoutY + surfaceY,
+                       desktopX + surfaceX * realPerUnitX,
+                       desktopY + surfaceY * realPerUnitY,
+                       realPerUnitX,
+                       realPerUnitY};
+}
+
+void PointerTrack::Move(const PointerSample& sample, double& x, double& y) {
   if (!known_) {
     offsetX_ = offsetY_ = 0;
   } else if (sample.output != output_) {
-    const int stepX =
-        static_cast<int>(std::lround((sample.layoutX - layoutX_) * sample.realPerUnitX));
-    const int stepY =
-        static_cast<int>(std::lround((sample.layoutY - layoutY_) * sample.realPerUnitY));
+    const double stepX = (sample.layoutX - layoutX_) * sample.realPerUnitX;
+    const double stepY = (sample.layoutY - layoutY_) * sample.realPerUnitY;
     offsetX_ = x_ + stepX - sample.desktopX;
     offsetY_ = y_ + stepY - sample.desktopY;
   }

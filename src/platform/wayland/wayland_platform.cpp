@@ -38,7 +38,8 @@ WaylandOutput* WaylandDisplay::OutputAt(int x, int y) const {
 struct InputEvent {
   bool key = false;
   int code = 0;  // virtual-key code
-  int x = 0, y = 0, button = 0, shift = 0;
+  double x = 0, y = 0;  // the pointer on the desktop, real pixels with their fractions
+  int button = 0, shift = 0;
 };
 
 struct WaylandBackend final : SurfaceEvents {
@@ -311,7 +312,8 @@ const wl_registry_listener kRegistryListener = {OnGlobal, OnGlobalRemove};
 
 }  // namespace
 
-WaylandPlatform::WaylandPlatform() : backend_(std::make_unique<WaylandBackend>()) {
+WaylandPlatform::WaylandPlatform(std::filesystem::path settingsFile)
+    : PosixPlatform(std::move(settingsFile)), backend_(std::make_unique<WaylandBackend>()) {
   backend_->display.events = backend_.get();
 }
 

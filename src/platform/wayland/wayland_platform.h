@@ -30,7 +30,7 @@ struct WaylandBackend;
 
 class WaylandPlatform final : public PosixPlatform {
  public:
-  WaylandPlatform();
+  explicit WaylandPlatform(std::filesystem::path settingsFile);
   ~WaylandPlatform() override;
 
   bool FindWindowByTitle(const std::string& title) override;

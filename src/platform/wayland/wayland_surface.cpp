@@ -179,21 +179,10 @@ double WaylandSurface::RealPerUnitY() const {
 }
 
 PointerSample WaylandSurface::PointerSampleAt(double surfaceX, double surfaceY) const {
-  PointerSample sample;
-  sample.output = output_;
-  sample.realPerUnitX = RealPerUnitX();
-  sample.realPerUnitY = RealPerUnitY();
-  sample.layoutX = surfaceX;
-  sample.layoutY = surfaceY;
-  if (output_ != nullptr) {
-    sample.layoutX += output_->layoutX;
-    sample.layoutY += output_->layoutY;
-    sample.desktopX = output_->desktop.x;
-    sample.desktopY = output_->desktop.y;
-  }
-  sample.desktopX += static_cast<int>(std::floor(surfaceX * sample.realPerUnitX));
-  sample.desktopY += static_cast<int>(std::floor(surfaceY * sample.realPerUnitY));
-  return sample;
+  if (output_ == nullptr)
+    return SampleOnOutput(nullptr, 0, 0, 0, 0, RealPerUnitX(), RealPerUnitY(), surfaceX, surfaceY);
+  return SampleOnOutput(output_, output_->layoutX, output_->layoutY, output_->desktop.x,
+                        output_->desktop.y, RealPerUnitX(), RealPerUnitY(), surfaceX, surfaceY);
 }
 
 void WaylandSurface::Present(const Canvas& canvas, const WindowPlacement& place,

@@ -1,3 +1,6 @@
+// The Win32 view of the settings dialog. It is the one place the platform layer reaches
+// up into forms/: a view binds its widgets to the controls of SetupForm, whose handlers
+// hold all the logic, so the form stays free of toolkit code and is tested headless.
 #include "platform/setup_view.h"
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "main/embedded_assets.h"
+#include "canvas/assets/embedded_assets.h"
 #include "platform/setup_view.h"
 #include "platform/win32/settings_location.h"
 #include "platform/win32/win32_api.h"

@@ -19,7 +19,7 @@ struct FollowedLink {
   struct stat info {};  // of that file, when it exists
 };
 
-// Throws FileWriteError (settings/atomic_replace.h) naming `file` when a link on the
+// Throws FileWriteError (core/atomic_replace.h) naming `file` when a link on the
 // way is not to be followed, or cannot be read.
 FollowedLink FollowUsersLinks(const std::filesystem::path& file);
 

@@ -1,4 +1,4 @@
-#include "settings/folders_on_the_way.h"
+#include "core/folders_on_the_way.h"
 
 #ifndef _WIN32
 
@@ -11,7 +11,7 @@
 
 #include "core/failure_reason.h"
 #include "core/home_folder.h"
-#include "settings/atomic_replace.h"
+#include "core/atomic_replace.h"
 
 namespace vortex {
 namespace {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "canvas/bitmap.h"
-#include "forms/load_up.h"
+#include "canvas/assets/loader_art.h"
 
 namespace vortex {
 

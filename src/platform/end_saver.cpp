@@ -1,4 +1,4 @@
-#include "startup/scrnsave.h"
+#include "platform/end_saver.h"
 
 namespace vortex {
 

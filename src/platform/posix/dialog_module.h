@@ -1,4 +1,5 @@
-// What the desktop executable finds in vortex-dialog.so, by name (dlsym).
+// What the desktop executable finds in vortex-dialog.so, by name (dlsym): the loader
+// here owns the contract, the FLTK module (platform/fltk/) fulfils it.
 #pragma once
 
 namespace vortex {

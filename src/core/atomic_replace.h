@@ -4,7 +4,7 @@
 // new, never a part, and a failed write leaves the old file and no temporary file.
 // A link at the path is followed only when it and the file it leads to are the
 // running user's; that file is replaced in its own folder, and the folders on the way
-// must be the user's or root's (settings/folders_on_the_way.h). A replaced file keeps its
+// must be the user's or root's (core/folders_on_the_way.h). A replaced file keeps its
 // owner (where the process may give it), group and mode; one its owner made
 // read-only is refused. Only a regular file is ever replaced: a folder, device, FIFO
 // or socket at the path stays as it is and the write fails. Root never writes into

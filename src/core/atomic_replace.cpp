@@ -1,10 +1,10 @@
-#include "settings/atomic_replace.h"
+#include "core/atomic_replace.h"
 
 #include "core/failure_reason.h"
 #include "core/home_folder.h"
 #include "core/leftover_files.h"
-#include "settings/folders_on_the_way.h"
-#include "settings/followed_link.h"
+#include "core/folders_on_the_way.h"
+#include "core/followed_link.h"
 
 #ifdef _WIN32
 #include <windows.h>

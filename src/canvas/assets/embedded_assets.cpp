@@ -1,6 +1,6 @@
-#include "main/embedded_assets.h"
+#include "canvas/assets/embedded_assets.h"
 
-#include "main/embedded_image.h"
+#include "canvas/assets/embedded_image.h"
 
 namespace vortex {
 namespace assets {

@@ -16,7 +16,7 @@ namespace vortex {
 // would: every link on the way, and every folder it ends in, must be the running
 // user's or root's, from that folder up to one nobody else may change (the first not
 // writable by its group or others, or sticky). Folders still missing are the
-// writer's to make. Throws FileWriteError (settings/atomic_replace.h) naming `file`,
+// writer's to make. Throws FileWriteError (core/atomic_replace.h) naming `file`,
 // and the folder or link and its owner.
 void RefuseOthersFoldersOnTheWay(const std::filesystem::path& file);
 

@@ -1,4 +1,4 @@
-#include "settings/followed_link.h"
+#include "core/followed_link.h"
 
 #ifndef _WIN32
 
@@ -7,7 +7,7 @@
 #include <cerrno>
 
 #include "core/failure_reason.h"
-#include "settings/atomic_replace.h"
+#include "core/atomic_replace.h"
 
 namespace vortex {
 namespace {

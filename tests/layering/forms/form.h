@@ -1,0 +1,3 @@
+#pragma once
+#include "core/ground.h"
+#include "canvas/assets/picture.h"
