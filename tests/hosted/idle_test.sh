@@ -58,6 +58,13 @@ mkdir "$HOST_HOME/bin"
 cp "$VORTEX" "$HOST_HOME/bin/vortex"
 printf 'mode:\toff\nsplash:\tFalse\n' >"$HOST_HOME/.xscreensaver"
 chown "$HOST_USER:" "$HOST_HOME/.xscreensaver"
+# The session folder a login would give the user: the watcher keeps its lock there.
+host_runtime=/run/user/$(id -u "$HOST_USER")
+if [ ! -d "$host_runtime" ]; then
+  mkdir -p -m 700 "$host_runtime"
+  chown "$HOST_USER:" "$host_runtime"
+  HOSTED_CLEANUP+=("$host_runtime")
+fi
 
 # The same user's xscreensaver on another display serves another session: this one's
 # watcher runs.
