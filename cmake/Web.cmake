@@ -45,8 +45,9 @@ if(VORTEX_WEB_TESTS)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-  set(VORTEX_WEB_TEST_SOURCES variant_test canvas_test glyph_table_test draw_glyph_test
-                              rain_engine_test hosted_options_test display_mode_test pace_test)
+  set(VORTEX_WEB_TEST_SOURCES variant_test file_replace_test canvas_test glyph_table_test
+                              draw_glyph_test rain_engine_test hosted_options_test
+                              display_mode_test pace_test)
   list(TRANSFORM VORTEX_WEB_TEST_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/tests/)
   list(TRANSFORM VORTEX_WEB_TEST_SOURCES APPEND .cpp)
   add_executable(vortex_web_tests ${VORTEX_WEB_TEST_SOURCES})

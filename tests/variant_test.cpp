@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 #include "core/decimal.h"
@@ -51,6 +52,25 @@ TEST(DecimalTest, NumbersWriteInPlainDecimalAndReadBackExactly) {
   }
   EXPECT_EQ(FormatDecimal(std::numeric_limits<double>::max()).size(), 309u);
   EXPECT_EQ(FormatDecimal(std::numeric_limits<double>::denorm_min()), "0." + std::string(323, '0') + "5");
+}
+
+// Fewest digits, and of those the nearest: 2^-1017 lies on a power of two, where the
+// nearest 16 digits fall just outside the narrower half below it while 16 digits above
+// read back, so a writer that only tries rounding at rising precision needs 17.
+TEST(DecimalTest, NumbersWriteInTheFewestDigitsThatReadBack) {
+  const struct {
+    double number;
+    std::string text;
+  } cases[] = {{1.0 / 3, "0.3333333333333333"},
+               {2.0 / 3, "0.6666666666666666"},
+               {9007199254740993.0, "9007199254740992"},
+               {-1e21, "-1000000000000000000000"},
+               {std::ldexp(1.0, -1017), "0." + std::string(306, '0') + "7120236347223045"},
+               {std::ldexp(1.0, -1007), "0." + std::string(303, '0') + "7291122019556398"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(FormatDecimal(c.number), c.text) << c.text;
+    EXPECT_EQ(ParseDecimal(c.text), c.number) << c.text;
+  }
 }
 
 TEST(DecimalTest, WholeTextMustBeOneDecimalNumber) {

@@ -1,5 +1,8 @@
 #include "core/atomic_replace.h"
 
+// The web module has its own (atomic_replace_web.cpp).
+#ifndef __EMSCRIPTEN__
+
 #include "core/failure_reason.h"
 #include "core/home_folder.h"
 #include "core/leftover_files.h"
@@ -290,3 +293,5 @@ void ReplaceFileContents(const fs::path& file, const std::string& contents,
 #endif
 
 }  // namespace vortex
+
+#endif

@@ -9,6 +9,8 @@
 // read-only is refused. Only a regular file is ever replaced: a folder, device, FIFO
 // or socket at the path stays as it is and the write fails. Root never writes into
 // another user's folder, where the user could no longer change what root left.
+// In the browser, whose files only the page and the module share, the new contents
+// are renamed over the file without these checks.
 #pragma once
 
 #include <filesystem>

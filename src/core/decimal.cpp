@@ -8,8 +8,26 @@
 #include <limits>
 #include <string>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace vortex {
 namespace {
+
+#ifdef __EMSCRIPTEN__
+// The browser's own conversions, which round exactly as strtod and to_chars do:
+// musl's strtod and printf would bring their long double arithmetic into the module.
+EM_JS(double, browser_number, (const char* text, int length),
+      { return Number(UTF8ToString(text, length)); });
+// The shortest digits that read back, as "1.5e+0"; writes at most `size` bytes with
+// the terminating NUL and returns the length.
+EM_JS(int, browser_shortest_scientific, (double number, char* buffer, int size), {
+  const text = number.toExponential();
+  stringToUTF8(text, buffer, size);
+  return text.length;
+});
+#endif
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -39,17 +57,29 @@ double Convert(std::string_view number) {
   // strtod needs a terminated string; the syntax is already checked, so what it
   // accepts here is exactly the scanned number. An overflow is held to the largest
   // finite value, so that a number always writes back as a number.
+#ifdef __EMSCRIPTEN__
+  const double value = browser_number(number.data(), static_cast<int>(number.size()));
+#else
   const double value = std::strtod(std::string(number).c_str(), nullptr);
+#endif
   return std::clamp(value, std::numeric_limits<double>::lowest(),
                     std::numeric_limits<double>::max());
 }
 
 // The shortest scientific form that reads back exactly, as to_chars writes it
-// ("1.5e+00", "inf"); returns its end. Libraries without the floating-point to_chars
-// (libc++ before 14, emscripten's) get it from printf at rising precision: the first
-// that reads back is the shortest, and printf rounds it to the nearest.
+// ("1.5e+00", "inf"); returns its end. In the browser it is the browser's. Libraries
+// without the floating-point to_chars (libc++ before 14) get it from printf at rising
+// precision: the first that reads back is the shortest, and printf rounds it to the
+// nearest.
 char* ShortestScientific(double number, char* buffer, size_t size) {
-#if defined(__cpp_lib_to_chars)
+#if defined(__EMSCRIPTEN__)
+  if (!std::isfinite(number)) {
+    const std::string_view text = std::isnan(number) ? (std::signbit(number) ? "-nan" : "nan")
+                                                     : (number < 0 ? "-inf" : "inf");
+    return std::copy(text.begin(), text.end(), buffer);
+  }
+  return buffer + browser_shortest_scientific(number, buffer, static_cast<int>(size));
+#elif defined(__cpp_lib_to_chars)
   if (!std::isfinite(number)) return std::to_chars(buffer, buffer + size, number).ptr;
   return std::to_chars(buffer, buffer + size, number, std::chars_format::scientific).ptr;
 #else

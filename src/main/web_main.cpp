@@ -8,15 +8,17 @@
 // The settings file is the page's, in the module's memory file system.
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/process.h"
+#include "canvas/assets/embedded_assets.h"
+#include "core/decimal.h"
 #include "forms/blank_form.h"
 #include "forms/hosted_rain.h"
-#include "canvas/assets/embedded_assets.h"
 #include "platform/display_mode.h"
 #include "platform/headless/headless_platform.h"
+#include "platform/process.h"
 #include "platform/web/web_platform.h"
 #include "startup/hosted_settings.h"
 #include "startup/scrnsave.h"
@@ -46,7 +48,10 @@ int main(int argc, char** argv) {
   vortex::Process process(platform);
   try {
     if (arguments.size() == 3 && arguments[0] == "frame") {
-      ShowFrame(platform.SettingsFile(), std::stod(arguments[1]), std::stol(arguments[2]));
+      // The page writes the seed as a JavaScript number does, which is a decimal.
+      const std::optional<double> seed = vortex::ParseDecimal(arguments[1]);
+      if (!seed) throw vortex::VortexError("the seed \"" + arguments[1] + "\" is not a number");
+      ShowFrame(platform.SettingsFile(), *seed, std::stol(arguments[2]));
       return 0;
     }
     if (!arguments.empty() && arguments[0] == "preview") {

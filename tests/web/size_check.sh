@@ -7,7 +7,7 @@ set -euo pipefail
 sizes=${1:?usage: $0 GZIPPED_SIZES_FILE README}
 readme=${2:?usage: $0 GZIPPED_SIZES_FILE README}
 # What a first visit downloads of WebAssembly, gzipped.
-wasm_budget=95000
+wasm_budget=90000
 
 wasm=$(awk '$1 == "wasm" { print $2 }' "$sizes")
 js=$(awk '$1 == "js" { print $2 }' "$sizes")
