@@ -1,7 +1,8 @@
 # vortex, the Linux desktop executable: the run windows in SDL2 (and a little Xlib for
 # the window search, a lost display and the presenter's MIT-SHM) or on Wayland in
 # libwayland-client, the settings dialog in FLTK, loaded from its own module when
-# asked for.
+# asked for. FLTK, Wayland and libsystemd are optional (Dialog.cmake, Wayland.cmake,
+# GnomeIdle.cmake).
 if(VORTEX_DESKTOP)
   find_package(SDL2 REQUIRED)
   find_package(X11 REQUIRED)
@@ -34,8 +35,12 @@ if(VORTEX_DESKTOP)
   include(${PROJECT_SOURCE_DIR}/cmake/Idle.cmake)
 
   add_executable(vortex ${PROJECT_SOURCE_DIR}/src/main/vortex_main.cpp)
-  target_link_libraries(vortex PRIVATE vortex_sdl vortex_wayland vortex_idle)
-  target_compile_definitions(vortex PRIVATE VORTEX_VERSION="${PROJECT_VERSION}")
+  target_link_libraries(vortex PRIVATE vortex_sdl vortex_idle)
+  target_compile_definitions(vortex PRIVATE VORTEX_VERSION="${PROJECT_VERSION}"
+                                            VORTEX_WAYLAND=${VORTEX_WAYLAND_BUILT})
+  if(TARGET vortex_wayland)
+    target_link_libraries(vortex PRIVATE vortex_wayland)
+  endif()
   if(TARGET vortex_dialog)
     add_dependencies(vortex vortex_dialog)  # the dialog is part of the program
   endif()

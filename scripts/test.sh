@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds Vortex and passes every test: the unit and integration tests (built with Ninja,
-# and once more with CMake's default generator), the
+# and once more with CMake's default generator), a build without the optional parts, the
 # end-to-end tests under Xvfb and under a headless sway, the web page in node and a
 # headless Chromium and Firefox, hosted mode under
 # xscreensaver and xsecurelock, the Debian package installed and removed, vortex.scr
@@ -25,6 +25,14 @@ rm -rf build-make
 cmake -S . -B build-make -DCMAKE_BUILD_TYPE=Debug -DVORTEX_BENCH=OFF
 cmake --build build-make -j "$jobs"
 ctest --test-dir build-make --output-on-failure -j "$jobs" -LE e2e
+
+# A build without the optional parts (Wayland, libsystemd, FLTK), vortex alone: what
+# its configure step says, and what the reduced vortex does and refuses under Xvfb.
+rm -rf build-reduced
+cmake -S . -B build-reduced -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORTEX_WAYLAND=OFF \
+  -DVORTEX_SYSTEMD=OFF -DVORTEX_DIALOG=OFF -DVORTEX_TESTS=OFF -DVORTEX_BENCH=OFF
+cmake --build build-reduced --target vortex -j "$jobs"
+timeout 180 bash tests/reduced/reduced_build_test.sh build-reduced
 
 # The web page: built with emscripten, its size against the README, the core's unit
 # tests in node, the page in a headless Chromium and a headless Firefox served from

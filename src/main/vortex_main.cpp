@@ -69,12 +69,27 @@ int RunHosted(vortex::Process& process, const std::vector<std::string>& argument
   return 0;
 }
 
+// Whether this build has the Wayland backend: without libwayland-client, vortex runs
+// on X displays only, Xwayland's on a Wayland session.
+constexpr bool kWaylandBuilt = VORTEX_WAYLAND;
+
+std::unique_ptr<vortex::PosixPlatform> WaylandBackend() {
+  if constexpr (kWaylandBuilt)
+    return std::make_unique<vortex::WaylandPlatform>(vortex::DefaultSettingsFile());
+  std::fputs(
+      "vortex: this vortex was built without Wayland: it runs on an X display only "
+      "(Xwayland's on a Wayland session)\n",
+      stderr);
+  return nullptr;
+}
+
 bool Set(const char* variable) {
   const char* value = std::getenv(variable);
   return value != nullptr && *value != '\0';
 }
 
-// Wayland on a Wayland session, else X11; VORTEX_BACKEND=x11|wayland chooses instead.
+// Wayland on a Wayland session (its X display, when there is one, in a build without
+// Wayland), else X11; VORTEX_BACKEND=x11|wayland chooses instead.
 // Hosted mode draws into a daemon's X window: X11 always. Null, with a line said, when
 // there is nothing to run on.
 std::unique_ptr<vortex::PosixPlatform> ChooseBackend(bool hosted) {
@@ -94,9 +109,10 @@ std::unique_ptr<vortex::PosixPlatform> ChooseBackend(bool hosted) {
     }
     return std::make_unique<vortex::SdlPlatform>(vortex::DefaultSettingsFile());
   }
-  const bool wayland = forced != nullptr && *forced != '\0' ? std::strcmp(forced, "wayland") == 0
-                                                            : Set("WAYLAND_DISPLAY");
-  if (wayland) return std::make_unique<vortex::WaylandPlatform>(vortex::DefaultSettingsFile());
+  const bool wayland = forced != nullptr && *forced != '\0'
+                           ? std::strcmp(forced, "wayland") == 0
+                           : Set("WAYLAND_DISPLAY") && (kWaylandBuilt || !Set("DISPLAY"));
+  if (wayland) return WaylandBackend();
   return std::make_unique<vortex::SdlPlatform>(vortex::DefaultSettingsFile());
 }
 

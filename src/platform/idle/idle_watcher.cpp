@@ -1,7 +1,7 @@
 #include "platform/idle/idle_watcher.h"
 
 #include "platform/idle/ending_signals.h"
-#include "platform/idle/logind_session.h"
+#include "platform/idle/idle_sources.h"
 
 #include <poll.h>
 #include <sys/prctl.h>
@@ -68,14 +68,14 @@ class Watcher {
                      source_.Name());
         return 0;
       }
-      if (count == 0 && run_ != 0 && LogindSessionLocked()) EndRun();
+      if (count == 0 && run_ != 0 && SessionLockedHint()) EndRun();
       const bool idle = source_.Idle();
       if (!idle) startedThisPeriod = false;
       if (run_ != 0 && source_.Locked()) EndRun();
       // logind is asked last, and only then: its answer costs a round trip on the
       // system bus.
       if (idle && !startedThisPeriod && run_ == 0 && !source_.Inhibited() && !source_.Locked() &&
-          !LogindSessionLocked()) {
+          !SessionLockedHint()) {
         source_.MakeWayForRun();
         StartRun();
         startedThisPeriod = true;
