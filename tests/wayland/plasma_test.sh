@@ -102,12 +102,19 @@ pass "SIGTERM ends the watcher"
 # with powerdevil's inhibitions. Unlocked first.
 logind UnlockSession
 wait_for "tail -1 '$WL_TMP/logind.log' | grep -q 'LockedHint False'" 10 || fail "KDE's lock did not go"
+wait_for "[ -z \"\$(inhibitions)\" ]" 10 || fail "powerdevil still lists $(inhibitions) after the lock"
 "${USER_COMMAND[@]}" "$SYSTEM_BUS" DISPLAY="$DISPLAY" WAYLAND_DISPLAY= "$WL_TMP/bin/vortex" --on-idle 0.05 \
   2>"$WL_TMP/x11-watcher.err" &
 watcher=$!
 STDERR_OF[$watcher]=$WL_TMP/x11-watcher.err
+# Right after KDE's lock the first idle period may pass without a run (seen once in a
+# loaded full run, never alone): the next one must start it.
 wiggle
-wait_run "$watcher"
+if ! wait_for "[ -n \"\$(runs_of $watcher)\" ]" 20; then
+  wiggle
+  wait_run "$watcher"
+fi
+RUN=$(runs_of "$watcher")
 grep -q "IDLETIME counter, with powerdevil's inhibitions" "$WL_TMP/x11-watcher.err" ||
   fail "the X11 watcher does not follow powerdevil: $(cat "$WL_TMP/x11-watcher.err")"
 hold video "chromium video"
