@@ -54,12 +54,13 @@ timeout 120 bash tests/wayland/swayidle_test.sh build/vortex build/tests/virtual
 # The idle watcher there (KDE's idle protocol), and an idle inhibitor holding it off.
 timeout 120 bash tests/wayland/idle_test.sh build/vortex build/tests/virtual_pointer \
   build/tests/idle_inhibitor
-# The same under KWin (ext-idle-notify-v1), on its X11-windowed backend in an Xvfb.
+# Under KWin in a Plasma session of KDE's own services (KWin, powerdevil): an
+# org.freedesktop.ScreenSaver inhibition keeps runs away, KDE's lock ends one. It runs
+# before the bare KWin below: after that one, its X11 part got no run (cause unknown).
+timeout 180 bash tests/wayland/plasma_test.sh build/vortex build/tests/virtual_pointer
+# Under KWin alone (ext-idle-notify-v1), on its X11-windowed backend in an Xvfb.
 timeout 150 bash tests/wayland/kwin_idle_test.sh build/vortex build/tests/virtual_pointer \
   build/tests/idle_inhibitor
-# In a Plasma session of KDE's own services (KWin, powerdevil): an
-# org.freedesktop.ScreenSaver inhibition keeps runs away, KDE's lock ends one.
-timeout 180 bash tests/wayland/plasma_test.sh build/vortex build/tests/virtual_pointer
 # GNOME's idleness from a headless mutter on a session bus of its own: the idle source
 # alone, then vortex --on-idle starting runs.
 timeout 120 bash tests/idle/gnome_idle_test.sh build/vortex build/tests/virtual_pointer \

@@ -107,14 +107,8 @@ wait_for "[ -z \"\$(inhibitions)\" ]" 10 || fail "powerdevil still lists $(inhib
   2>"$WL_TMP/x11-watcher.err" &
 watcher=$!
 STDERR_OF[$watcher]=$WL_TMP/x11-watcher.err
-# Right after KDE's lock the first idle period may pass without a run (seen once in a
-# loaded full run, never alone): the next one must start it.
 wiggle
-if ! wait_for "[ -n \"\$(runs_of $watcher)\" ]" 20; then
-  wiggle
-  wait_run "$watcher"
-fi
-RUN=$(runs_of "$watcher")
+wait_run "$watcher"
 grep -q "IDLETIME counter, with powerdevil's inhibitions" "$WL_TMP/x11-watcher.err" ||
   fail "the X11 watcher does not follow powerdevil: $(cat "$WL_TMP/x11-watcher.err")"
 hold video "chromium video"
